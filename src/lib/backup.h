@@ -1,0 +1,29 @@
+#pragma once
+// backup.json: the user's own scheme, saved before the first pack changes it.
+#include "lib/cursor_registry.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tamsel {
+
+struct Backup {
+    ValueMap values;
+    bool operator==(const Backup&) const = default;
+};
+
+std::string render_backup(const Backup& b);
+// nullopt: damaged.
+std::optional<Backup> parse_backup(std::string_view text);
+
+// Saves the user's scheme unless backup.json is already there.
+std::expected<void, std::string> ensure_backup(const std::string& data_folder);
+
+struct NoBackup {};
+struct DamagedBackup {};
+using LoadedBackup = std::variant<NoBackup, Backup, DamagedBackup>;
+LoadedBackup load_backup(const std::string& data_folder);
+
+} // namespace tamsel

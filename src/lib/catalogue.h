@@ -1,0 +1,32 @@
+#pragma once
+// The packs installed beside the executable.
+#include "logic/json.h"
+
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamsel {
+
+struct AppState;
+
+struct SchemeFile {
+    std::string name;
+    std::map<std::string, std::string> scheme; // role -> file name, ordered by byte order
+};
+
+struct PackInfo {
+    std::string id;
+    std::string name;
+};
+
+std::expected<SchemeFile, json::Error> parse_scheme_file(std::string_view text);
+// "Unknown pack.", "Pack {id} is missing. Reinstall Tamsel Cursors." or "Pack {id} is damaged: ..."
+std::expected<SchemeFile, std::string> load_scheme(const AppState& state, std::string_view id);
+// Known packs first in their fixed order, others after in listing order.
+std::vector<PackInfo> list_packs(const AppState& state);
+json::Value pack_list_page_form(const std::vector<PackInfo>& packs);
+
+} // namespace tamsel

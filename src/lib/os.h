@@ -1,0 +1,86 @@
+#pragma once
+// The operating-system seam: everything src/lib needs from Windows, declared once.
+// src/win32 defines it with the Windows API; src/sim defines it for Linux with Windows semantics
+// (error codes, value types and byte counts). The build links exactly one of them.
+//
+// Paths are UTF-8 text in Windows form, components joined with '\'. Errors of file operations are
+// the OS error text: "{system message} (os error {code})".
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tamsel::os {
+
+// ---- Environment ----
+// nullopt when the variable is not set at all; an empty string when it is set but empty.
+std::optional<std::string> environment_variable(const std::string& name);
+// The user's temporary folder (GetTempPath2W where Windows has it, else GetTempPathW);
+// nullopt when Windows cannot report one.
+std::optional<std::string> temp_folder();
+
+// ---- Messages ----
+// The system's message for a Windows error code or HRESULT, trailing white space removed;
+// nullopt when the system has none.
+std::optional<std::string> system_message(std::uint32_t code);
+
+// ---- Files ----
+std::expected<void, std::string> create_folders(const std::string& path); // with parents; existing ok
+std::expected<std::string, std::string> read_file(const std::string& path);
+// Replaces the file completely or leaves it as it was (temporary file beside it, atomic replace).
+std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes);
+std::expected<void, std::string> copy_file(const std::string& from, const std::string& to);
+std::expected<void, std::string> remove_file(const std::string& path);
+std::expected<void, std::string> remove_tree(const std::string& path);
+// Names of the entries (files and folders) in listing order; names that cannot be converted
+// carry U+FFFD; entries that cannot be read are left out.
+std::expected<std::vector<std::string>, std::string> list_folder(const std::string& path);
+// Whether the file-system attributes of the path can be read (anything at the path counts).
+bool attributes_readable(const std::string& path);
+
+// ---- The cursor settings key, HKEY_CURRENT_USER\Control Panel\Cursors ----
+inline constexpr std::uint32_t reg_sz = 1;
+inline constexpr std::uint32_t reg_expand_sz = 2;
+inline constexpr std::uint32_t reg_dword = 4;
+
+// An open handle to the key; closed when the object goes.
+class CursorKey {
+  public:
+    explicit CursorKey(void* handle) noexcept : handle_(handle) {}
+    CursorKey(CursorKey&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    CursorKey& operator=(CursorKey&&) = delete;
+    CursorKey(const CursorKey&) = delete;
+    ~CursorKey();
+    void* handle() const { return handle_; }
+
+  private:
+    void* handle_;
+};
+
+struct RegistryData {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> bytes; // exactly as stored, byte count included
+};
+
+// Errors are the Windows error codes that the calls returned.
+std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading();  // RegOpenKeyExW, KEY_READ
+std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing(); // RegCreateKeyExW
+// The whole value, however large; an empty name is the key's default value.
+std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key, const std::string& name);
+std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
+                                             std::uint32_t type, std::span<const std::uint8_t> bytes);
+std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name);
+
+// ---- System ----
+// SystemParametersInfoW(action, ui_param, pv_param, win_ini); on failure the GetLastError value
+// read at once.
+std::expected<void, std::uint32_t> system_parameters_info(std::uint32_t action,
+                                                          std::uint32_t ui_param,
+                                                          std::uintptr_t pv_param,
+                                                          std::uint32_t win_ini);
+// GetDpiForSystem.
+std::uint32_t system_dpi();
+
+} // namespace tamsel::os

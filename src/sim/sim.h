@@ -1,0 +1,71 @@
+#pragma once
+// Control of the simulated Windows layer: what tests and the preview set up, inspect and break.
+// Every function is thread-safe.
+#include "lib/os.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamsel::sim {
+
+// The calls of the OS seam that a test can make fail.
+enum class Op {
+    CreateFolders,
+    ReadFile,
+    WriteFile,
+    CopyFile,
+    RemoveFile,
+    RemoveTree,
+    ListFolder,
+    Attributes,
+    OpenKeyForReading,
+    CreateKeyForWriting,
+    QueryValue,
+    SetValue,
+    DeleteValue,
+    SystemParametersInfo,
+};
+
+// Windows error codes that tests use.
+inline constexpr std::uint32_t error_file_not_found = 2;
+inline constexpr std::uint32_t error_path_not_found = 3;
+inline constexpr std::uint32_t error_access_denied = 5;
+inline constexpr std::uint32_t error_sharing_violation = 32;
+inline constexpr std::uint32_t error_disk_full = 112;
+inline constexpr std::uint32_t error_invalid_spi_value = 1439;
+
+// Back to a clean state: no faults, an absent cursor key, no variables, DPI 96, nothing recorded.
+void reset();
+
+// The call of `op` that comes after `skip` successful ones fails with `code`, once.
+void fail(Op op, std::uint32_t code, unsigned skip = 0);
+// Every call of `op` fails with `code` until reset() or clear_faults().
+void fail_always(Op op, std::uint32_t code);
+void clear_faults();
+// How many calls of `op` have been made since reset().
+unsigned calls(Op op);
+
+// The simulated HKEY_CURRENT_USER: keys by path ("Control Panel\\Cursors", compared without regard
+// to letter case as Windows does), each nullopt while it does not exist.
+inline constexpr const char* cursor_key_path = "Control Panel\\Cursors";
+using KeyValues = std::map<std::string, os::RegistryData>;
+std::optional<KeyValues> registry_key(const std::string& path);
+void set_registry_key(const std::string& path, std::optional<KeyValues> values);
+// Cursor key handles opened and not yet closed.
+int open_key_handles();
+
+void set_environment_variable(const std::string& name, std::optional<std::string> value);
+void set_temp_folder(std::optional<std::string> path);
+void set_system_dpi(std::uint32_t dpi);
+
+struct SpiCall {
+    std::uint32_t action, ui_param;
+    std::uintptr_t pv_param;
+    std::uint32_t win_ini;
+};
+std::vector<SpiCall> spi_calls();
+
+} // namespace tamsel::sim
