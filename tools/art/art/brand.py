@@ -1,0 +1,5 @@
+"""Colours shared by the brand pieces (icon, brand pack, sprite sheets)."""
+ACCENT = "#ff3fa4"
+GOLD = "#ffc94a"
+INK = "#2a0a1c"
+LIME = "#b6ff3b"
