@@ -1,0 +1,71 @@
+// The main view's behaviour: the view values, what each control sends, and what the answers do.
+// The program owns all state; the page keeps the last answers it received and renders from them.
+import { listen } from "./bridge.js";
+import * as commands from "./commands.js";
+import { createMainView } from "./main_view.js";
+
+const RESTORED = "Your own cursors are back.";
+
+// Errors from the program are texts; anything else (a failure of the bridge itself) is made one.
+function errorText(error) {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return JSON.stringify(error) ?? String(error);
+}
+
+export function startMain(root) {
+  const state = { settings: null, packs: [], autostart: false, busy: false, status: null };
+  let render = () => {};
+  const set = (changes) => {
+    Object.assign(state, changes);
+    render(state);
+  };
+  const fail = (prefix) => (error) => set({ status: { tone: "error", text: `${prefix}: ${errorText(error)}` } });
+
+  // busy is one flag: whichever action finishes clears it, even with another still in flight.
+  function run(call, success, prefix) {
+    set({ busy: true });
+    call.then(
+      (settings) => {
+        const notice = settings?.notice;
+        const text = notice ? `${success} ${notice}` : success;
+        set({ settings, status: { tone: "ok", text }, busy: false });
+      },
+      (error) => {
+        fail(prefix)(error);
+        set({ busy: false });
+      },
+    );
+  }
+
+  const reloadSettings = () =>
+    commands.getSettings().then((settings) => set({ settings }), fail("Could not load settings"));
+
+  const onOff = (on) => (on ? "on" : "off");
+  const actions = {
+    apply: (pack) =>
+      run(commands.applyPack(pack.id, state.settings.size), `${pack.name} applied.`, "Could not apply"),
+    restore: () => run(commands.restore(), RESTORED, "Could not restore"),
+    size: (size) => run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size"),
+    sparkles: (on) =>
+      run(commands.setEffects(on, state.settings.trail), `Click sparkles ${onOff(on)}.`, "Could not save"),
+    trail: (on) =>
+      run(commands.setEffects(state.settings.sparkles, on), `Cursor trail ${onOff(on)}.`, "Could not save"),
+    autostart: (on) => {
+      commands.setAutostart(on).then((autostart) => set({ autostart }), fail("Could not change start-up"));
+      render(state); // the box keeps showing the program's state until the answer arrives
+    },
+    support: () => commands.openLink("support").catch(() => {}),
+    receipt: () => commands.openLink("receipt").catch(fail("Could not open the page")),
+  };
+
+  render = createMainView(root, actions);
+  commands.listPacks().then((packs) => set({ packs }), fail("Could not list packs"));
+  reloadSettings();
+  commands.getAutostart().then((autostart) => set({ autostart }), () => {});
+  const listening = listen("settings-changed", () => {
+    reloadSettings();
+    set({ status: { tone: "ok", text: RESTORED } });
+  });
+  return () => listening.then((unlisten) => unlisten());
+}
