@@ -57,6 +57,9 @@ void set_registry_key(const std::string& path, std::optional<KeyValues> values);
 // Cursor key handles opened and not yet closed.
 int open_key_handles();
 
+// What temp_folder() reports until set_temp_folder() says otherwise, in the form Windows gives it.
+inline constexpr const char* default_temp_folder = "/tmp/tamsel-sim-temp\\";
+
 void set_environment_variable(const std::string& name, std::optional<std::string> value);
 void set_temp_folder(std::optional<std::string> path);
 void set_system_dpi(std::uint32_t dpi);

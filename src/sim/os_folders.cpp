@@ -1,0 +1,108 @@
+// Folder operations on the Linux file system, failing with Windows codes.
+#include "lib/os.h"
+#include "logic/utf.h"
+#include "sim/sim_errors.h"
+#include "sim/sim_state.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace tamsel::os {
+
+namespace {
+
+using sim::Op;
+using sim::detail::injected_fault;
+using sim::detail::linux_path;
+using sim::detail::os_error;
+using sim::detail::windows_code;
+
+constexpr std::uint32_t error_path_not_found = 3;
+constexpr std::uint32_t error_already_exists = 183;
+constexpr std::uint32_t error_directory = 267;
+
+std::unexpected<std::string> failure(std::uint32_t code) {
+    return std::unexpected(os_error(code));
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Names from the disk are bytes; the program's text is UTF-8.
+std::string as_text(const char* name) {
+    return is_valid_utf8(name) ? std::string(name) : utf16_to_utf8(utf8_to_utf16(name));
+}
+
+} // namespace
+
+std::expected<void, std::string> create_folders(const std::string& path) {
+    if (const auto code = injected_fault(Op::CreateFolders)) {
+        return failure(*code);
+    }
+    const auto folder = linux_path(path);
+    // One component at a time, like CreateDirectoryW: a file in the way of a parent is a missing
+    // path, a file in place of the folder itself is "already exists".
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const auto prefix = folder.substr(0, end);
+        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0777) != 0) {
+            const int error = errno;
+            if (error != EEXIST) {
+                return failure(windows_code(error, prefix));
+            }
+            if (!is_folder(prefix)) {
+                return failure(end == std::string::npos ? error_already_exists
+                                                        : error_path_not_found);
+            }
+        }
+        if (end == std::string::npos) {
+            return {};
+        }
+    }
+}
+
+std::expected<void, std::string> remove_tree(const std::string& path) {
+    if (const auto code = injected_fault(Op::RemoveTree)) {
+        return failure(*code);
+    }
+    const auto folder = linux_path(path);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return failure(windows_code(errno, folder));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return failure(error_directory);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) {
+        return failure(windows_code(error.value(), folder));
+    }
+    return {};
+}
+
+std::expected<std::vector<std::string>, std::string> list_folder(const std::string& path) {
+    if (const auto code = injected_fault(Op::ListFolder)) {
+        return failure(*code);
+    }
+    const auto folder = linux_path(path);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) {
+        // Windows searches "{folder}\*", so a missing folder is a missing path.
+        return failure(errno == ENOENT ? error_path_not_found : windows_code(errno, folder));
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(as_text(entry->d_name));
+        }
+    }
+    return names;
+}
+
+} // namespace tamsel::os

@@ -1,0 +1,167 @@
+// The simulated HKEY_CURRENT_USER: keys and values compared without regard to case, values kept
+// byte for byte with the spelling they were created with.
+#include "lib/os.h"
+#include "sim/sim_state.h"
+
+#include <algorithm>
+
+namespace tamsel::os {
+
+namespace {
+
+using sim::KeyValues;
+using sim::Op;
+using sim::detail::fold_case;
+using sim::detail::injected_fault;
+using sim::detail::State;
+using sim::detail::with_state;
+
+constexpr std::uint32_t error_file_not_found = 2;
+constexpr std::uint32_t error_invalid_handle = 6;
+constexpr std::uint32_t error_key_deleted = 1018;
+
+KeyValues::iterator find_value(KeyValues& values, const std::string& name) {
+    const auto folded = fold_case(name);
+    return std::ranges::find_if(
+        values, [&](const auto& entry) { return fold_case(entry.first) == folded; });
+}
+
+CursorKey open_handle(State& s) {
+    const auto handle = s.next_handle++;
+    s.open_handles.insert(handle);
+    return CursorKey(reinterpret_cast<void*>(handle));
+}
+
+// The values of the key behind an open handle, or the code Windows would give for the handle.
+std::expected<KeyValues*, std::uint32_t> key_values(State& s, const CursorKey& key) {
+    if (!s.open_handles.contains(reinterpret_cast<std::uintptr_t>(key.handle()))) {
+        return std::unexpected(error_invalid_handle);
+    }
+    const auto it = s.keys.find(fold_case(sim::cursor_key_path));
+    if (it == s.keys.end()) {
+        return std::unexpected(error_key_deleted);
+    }
+    return &it->second;
+}
+
+} // namespace
+
+CursorKey::~CursorKey() {
+    if (handle_ != nullptr) {
+        with_state(
+            [this](State& s) { s.open_handles.erase(reinterpret_cast<std::uintptr_t>(handle_)); });
+    }
+}
+
+std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading() {
+    if (const auto code = injected_fault(Op::OpenKeyForReading)) {
+        return std::unexpected(*code);
+    }
+    return with_state([](State& s) -> std::expected<CursorKey, std::uint32_t> {
+        if (!s.keys.contains(fold_case(sim::cursor_key_path))) {
+            return std::unexpected(error_file_not_found);
+        }
+        return open_handle(s);
+    });
+}
+
+std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing() {
+    if (const auto code = injected_fault(Op::CreateKeyForWriting)) {
+        return std::unexpected(*code);
+    }
+    return with_state([](State& s) -> std::expected<CursorKey, std::uint32_t> {
+        s.keys.try_emplace(fold_case(sim::cursor_key_path));
+        return open_handle(s);
+    });
+}
+
+std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
+                                                       const std::string& name) {
+    if (const auto code = injected_fault(Op::QueryValue)) {
+        return std::unexpected(*code);
+    }
+    return with_state([&](State& s) -> std::expected<RegistryData, std::uint32_t> {
+        const auto values = key_values(s, key);
+        if (!values) {
+            return std::unexpected(values.error());
+        }
+        const auto it = find_value(**values, name);
+        if (it == (*values)->end()) {
+            return std::unexpected(error_file_not_found);
+        }
+        return it->second;
+    });
+}
+
+std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
+                                             std::uint32_t type,
+                                             std::span<const std::uint8_t> bytes) {
+    if (const auto code = injected_fault(Op::SetValue)) {
+        return std::unexpected(*code);
+    }
+    return with_state([&](State& s) -> std::expected<void, std::uint32_t> {
+        const auto values = key_values(s, key);
+        if (!values) {
+            return std::unexpected(values.error());
+        }
+        RegistryData data{type, {bytes.begin(), bytes.end()}};
+        if (const auto it = find_value(**values, name); it != (*values)->end()) {
+            it->second = std::move(data);
+        } else {
+            (*values)->emplace(name, std::move(data));
+        }
+        return {};
+    });
+}
+
+std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name) {
+    if (const auto code = injected_fault(Op::DeleteValue)) {
+        return std::unexpected(*code);
+    }
+    return with_state([&](State& s) -> std::expected<void, std::uint32_t> {
+        const auto values = key_values(s, key);
+        if (!values) {
+            return std::unexpected(values.error());
+        }
+        const auto it = find_value(**values, name);
+        if (it == (*values)->end()) {
+            return std::unexpected(error_file_not_found);
+        }
+        (*values)->erase(it);
+        return {};
+    });
+}
+
+} // namespace tamsel::os
+
+namespace tamsel::sim {
+
+using detail::fold_case;
+using detail::State;
+using detail::with_state;
+
+std::optional<KeyValues> registry_key(const std::string& path) {
+    return with_state([&](State& s) -> std::optional<KeyValues> {
+        const auto it = s.keys.find(fold_case(path));
+        if (it == s.keys.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    });
+}
+
+void set_registry_key(const std::string& path, std::optional<KeyValues> values) {
+    with_state([&](State& s) {
+        if (values) {
+            s.keys[fold_case(path)] = std::move(*values);
+        } else {
+            s.keys.erase(fold_case(path));
+        }
+    });
+}
+
+int open_key_handles() {
+    return with_state([](State& s) { return static_cast<int>(s.open_handles.size()); });
+}
+
+} // namespace tamsel::sim
