@@ -1,0 +1,105 @@
+#include "lib/settings.h"
+
+#include "lib/app_state.h"
+#include "lib/os.h"
+#include "logic/paths.h"
+
+#include <mutex>
+#include <vector>
+
+namespace tamsel {
+
+namespace {
+
+constexpr std::string_view settings_file_name = "settings.json";
+
+std::string settings_file_path(const std::string& data_folder) {
+    return join_path(data_folder, settings_file_name);
+}
+
+// The four stored keys in their written order; the file and the page form share them.
+std::vector<json::Member> stored_members(const Settings& s) {
+    std::vector<json::Member> members;
+    members.push_back(
+        {"pack", s.pack ? json::Value::from_string(*s.pack) : json::Value::null(), {}});
+    members.push_back({"size", json::Value::from_uint(s.size), {}});
+    members.push_back({"sparkles", json::Value::from_bool(s.sparkles), {}});
+    members.push_back({"trail", json::Value::from_bool(s.trail), {}});
+    return members;
+}
+
+// Applies one known key to `s`; false when its value has the wrong type.
+bool read_member(const json::Member& m, Settings& s) {
+    if (m.key == "pack") {
+        if (m.value.kind == json::Kind::Null) {
+            s.pack.reset();
+            return true;
+        }
+        auto text = json::as_string(m.value);
+        if (text)
+            s.pack = std::move(*text);
+        return text.has_value();
+    }
+    if (m.key == "size") {
+        auto size = json::as_u32(m.value);
+        if (size)
+            s.size = *size;
+        return size.has_value();
+    }
+    auto flag = json::as_bool(m.value);
+    if (flag)
+        (m.key == "sparkles" ? s.sparkles : s.trail) = *flag;
+    return flag.has_value();
+}
+
+} // namespace
+
+std::string render_settings_file(const Settings& s) {
+    return json::write_pretty(json::Value::object(stored_members(s)));
+}
+
+std::optional<Settings> parse_settings_file(std::string_view text) {
+    auto document = json::parse(text);
+    if (!document || document->kind != json::Kind::Object)
+        return std::nullopt;
+    constexpr std::string_view known[] = {"pack", "size", "sparkles", "trail"};
+    bool seen[std::size(known)] = {};
+    Settings s;
+    for (const json::Member& m : document->members) {
+        for (std::size_t i = 0; i < std::size(known); ++i) {
+            if (m.key != known[i])
+                continue;
+            if (seen[i] || !read_member(m, s))
+                return std::nullopt;
+            seen[i] = true;
+        }
+    }
+    return s;
+}
+
+Settings load_settings(const std::string& data_folder) {
+    auto text = os::read_file(settings_file_path(data_folder));
+    if (!text)
+        return {};
+    return parse_settings_file(*text).value_or(Settings{});
+}
+
+std::expected<void, std::string> save_settings(AppState& state) {
+    if (auto created = os::create_folders(state.data_folder); !created)
+        return created;
+    std::string text;
+    {
+        std::lock_guard lock(state.settings_lock);
+        text = render_settings_file(state.settings);
+    }
+    return os::write_file(settings_file_path(state.data_folder), text);
+}
+
+json::Value settings_page_form(const Settings& s) {
+    auto members = stored_members(s);
+    if (s.notice)
+        members.push_back({"notice", json::Value::from_string(*s.notice), {}});
+    return json::Value::object(std::move(members));
+}
+
+} // namespace tamsel
