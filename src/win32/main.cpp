@@ -1,0 +1,70 @@
+// The program's entry: the flags are looked at before anything else starts.
+#include "lib/os_error.h"
+#include "lib/restore_mode.h"
+#include "logic/command_line.h"
+#include "logic/utf.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int start_up_failure_status = 101;
+
+struct LocalFreeArgv {
+    void operator()(wchar_t** argv) const { LocalFree(argv); }
+};
+
+// The arguments after the program's own name, as UTF-8.
+std::expected<std::vector<std::string>, std::string> command_line_arguments() {
+    int count = 0;
+    const std::unique_ptr<wchar_t*, LocalFreeArgv> argv(
+        CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!argv) {
+        return std::unexpected("the command line could not be read: " +
+                               tamsel::os_error_text(GetLastError()));
+    }
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring_view argument(argv.get()[i]);
+        arguments.push_back(tamsel::utf16_to_utf8(
+            {reinterpret_cast<const char16_t*>(argument.data()), argument.size()}));
+    }
+    return arguments;
+}
+
+// A GUI program has no console of its own: the message goes to whatever standard error stream
+// the parent handed over, and nothing appears on the screen.
+int start_up_failure(std::string_view description) {
+    const std::string message =
+        "error while running Tamsel Cursors: " + std::string(description) + "\n";
+    const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(stream, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+    }
+    return start_up_failure_status;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    const auto arguments = command_line_arguments();
+    if (!arguments) {
+        return start_up_failure(arguments.error());
+    }
+    const tamsel::StartFlags flags = tamsel::scan_command_line(*arguments);
+    if (flags.restore) {
+        return tamsel::run_restore_mode();
+    }
+    // The Win32 + WebView2 shell is built here, and a shell that cannot be built ends the start.
+    // This build carries no shell yet, so every normal start takes that failure path.
+    return start_up_failure("the window shell could not be built");
+}
