@@ -4,10 +4,11 @@ Images go in as Pillow RGBA pictures. Cursor and small icon entries are 32-bit D
 (height doubled for the 1-bit AND mask that follows the colour rows); a 256 px icon entry is PNG,
 which is what Windows expects at that size.
 """
-import io
 import struct
 
 from PIL import Image
+
+from . import raster
 
 CUR_TYPE = 2
 ICO_TYPE = 1
@@ -27,12 +28,6 @@ def dib(image):
         packed[y * row_bytes:(y + 1) * row_bytes].ljust(stride, b"\0") for y in range(h))
     header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     return header + xor + mask
-
-
-def _png(image):
-    out = io.BytesIO()
-    image.save(out, format="PNG", optimize=True)
-    return out.getvalue()
 
 
 def _directory(kind, entries):
@@ -57,7 +52,7 @@ def ico_bytes(images):
     """images: list of RGBA pictures; 1 plane, 32 bits per pixel in every entry."""
     entries = []
     for im in images:
-        payload = _png(im) if im.width >= 256 else dib(im)
+        payload = raster.png_bytes(im) if im.width >= 256 else dib(im)
         entries.append((im.width, im.height, 1, 32, payload))
     return _directory(ICO_TYPE, entries)
 

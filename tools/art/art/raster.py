@@ -1,4 +1,6 @@
 """Cairo drawing surfaces handed over to Pillow, and the few pixel operations the styles share."""
+import io
+
 import cairo
 from PIL import Image, ImageFilter
 
@@ -36,3 +38,9 @@ def glow(image, color, radius, strength):
 def on_background(image, rgb):
     base = Image.new("RGBA", image.size, rgb + (255,))
     return Image.alpha_composite(base, image)
+
+
+def png_bytes(image):
+    data = io.BytesIO()
+    image.save(data, format="PNG", optimize=True)
+    return data.getvalue()
