@@ -1,0 +1,94 @@
+#include "logic/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tamsel::json;
+
+namespace {
+
+TEST(JsonWrite, QuoteEscapesOnlyWhatJsonRequires) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+        {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001f\""},
+        {"\x0b\x1b", "\"\\u000b\\u001b\""},
+        {"\x7f /", "\"\x7f /\""},
+        {"Zeiger é € 😀", "\"Zeiger é € 😀\""},
+        {"C:\\Cursors\\arrow.cur", "\"C:\\\\Cursors\\\\arrow.cur\""},
+    };
+    for (const auto& [text, quoted] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(quote(text), quoted);
+        const auto back = parse(quoted);
+        ASSERT_TRUE(back.has_value()) << back.error().text();
+        EXPECT_EQ(back->text, text);
+    }
+    // Broken UTF-8 is repaired, so that what is written always reads back.
+    EXPECT_EQ(quote("a\xFF"
+                    "b\xED\xA0\x80"),
+              "\"a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(write_compact(Value::object({{"\xC3", Value::null(), {}}})),
+              "{\"\xEF\xBF\xBD\":null}");
+}
+
+TEST(JsonWrite, PrettyFormIndentsTwoSpacesAndKeepsEmptyContainersInline) {
+    // The shape of backup.json: an object of objects, one member per line, no final line break.
+    Value arrow = Value::object({{"t", Value::from_string("ExpandSz"), {}},
+                                 {"v", Value::from_string("C:\\Cursors\\arrow.cur"), {}}});
+    Value size =
+        Value::object({{"t", Value::from_string("Dword"), {}}, {"v", Value::from_uint(32), {}}});
+    Value doc = Value::object(
+        {{"values", Value::object({{"Arrow", arrow, {}}, {"CursorBaseSize", size, {}}}), {}}});
+    EXPECT_EQ(write_pretty(doc), "{\n"
+                                 "  \"values\": {\n"
+                                 "    \"Arrow\": {\n"
+                                 "      \"t\": \"ExpandSz\",\n"
+                                 "      \"v\": \"C:\\\\Cursors\\\\arrow.cur\"\n"
+                                 "    },\n"
+                                 "    \"CursorBaseSize\": {\n"
+                                 "      \"t\": \"Dword\",\n"
+                                 "      \"v\": 32\n"
+                                 "    }\n"
+                                 "  }\n"
+                                 "}");
+
+    Value mixed =
+        Value::object({{"pack", Value::null(), {}},
+                       {"empty", Value::object(), {}},
+                       {"list", Value::array({Value::from_bool(true), Value::array()}), {}}});
+    EXPECT_EQ(write_pretty(mixed), "{\n"
+                                   "  \"pack\": null,\n"
+                                   "  \"empty\": {},\n"
+                                   "  \"list\": [\n"
+                                   "    true,\n"
+                                   "    []\n"
+                                   "  ]\n"
+                                   "}");
+    EXPECT_EQ(write_pretty(Value::object()), "{}");
+    EXPECT_EQ(write_pretty(Value::from_uint(18446744073709551615u)), "18446744073709551615");
+}
+
+TEST(JsonWrite, BothFormsReadBackToTheSameDocument) {
+    const std::string documents[] = {
+        "{\"name\":\"Neon \\\"Arcade\\\"\",\"scheme\":{\"Arrow\":\"arrow.ani\",\"Arrow\":\"x\"}}",
+        "[1.5e-3,-0,[],{},[[{\"\":null}]],\"\\u0001\\t\\u2028é😀\"]",
+        "\"\"",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        const auto v = parse(text);
+        ASSERT_TRUE(v.has_value()) << v.error().text();
+        const std::string compact = write_compact(*v);
+        for (const std::string& written : {compact, write_pretty(*v)}) {
+            const auto back = parse(written);
+            ASSERT_TRUE(back.has_value()) << back.error().text();
+            EXPECT_EQ(write_compact(*back), compact);
+        }
+    }
+}
+
+} // namespace
