@@ -14,24 +14,28 @@ COVER_ROLES = ("Arrow", "Hand", "IBeam", "Wait")  # normal, link, text, busy
 CARD_BACKGROUND = (20, 20, 22)  # the page's card colour, under the preview's soft edges
 
 
-def _bbox_width(picture):
-    box = picture.getchannel("A").getbbox()
-    return box[2] - box[0]
-
-
 def cover(pictures_by_size, background):
     """pictures_by_size: {size: [picture per COVER_ROLES]}. The largest size whose four pointers
-    fit side by side is used as drawn, never resampled."""
+    fit side by side with even gaps is used as drawn, never resampled."""
     w, h = COVER_SIZE
-    cell = w // len(COVER_ROLES)
-    size = max(s for s, pics in pictures_by_size.items()
-               if all(_bbox_width(p) <= cell - 12 and p.height <= h - 24 for p in pics))
+    gap = 16
+
+    def boxes(size):
+        return [p.getchannel("A").getbbox() for p in pictures_by_size[size]]
+
+    def fits(size):
+        b = boxes(size)
+        return (sum(x1 - x0 for x0, _, x1, _ in b) + gap * (len(b) + 1) <= w
+                and all(y1 - y0 <= h - 2 * gap for _, y0, _, y1 in b))
+    size = max(s for s in pictures_by_size if fits(s))
+    b = boxes(size)
+    spare = w - sum(x1 - x0 for x0, _, x1, _ in b)
+    space = spare / (len(b) + 1)
     out = Image.new("RGBA", COVER_SIZE, background + (255,))
-    for i, picture in enumerate(pictures_by_size[size]):
-        x0, y0, x1, y1 = picture.getchannel("A").getbbox()
-        x = i * cell + (cell - (x1 - x0)) // 2 - x0
-        y = (h - (y1 - y0)) // 2 - y0
-        out.alpha_composite(picture, (x, y))
+    x = space
+    for picture, (x0, y0, x1, y1) in zip(pictures_by_size[size], b):
+        out.alpha_composite(picture, (round(x) - x0, (h - (y1 - y0)) // 2 - y0))
+        x += (x1 - x0) + space
     return out
 
 

@@ -2,7 +2,7 @@
 import math
 
 import cairo
-from PIL import Image
+from PIL import Image, ImageChops, ImageFilter
 
 from . import raster
 from .geometry import SHAPES, Metrics
@@ -34,19 +34,32 @@ def _paint_parts(ctx, style, m, parts, extents):
             ctx.stroke()
         else:
             ctx.fill()
+
+
+def _inner_line(image, style, m, parts):
+    """A band just inside the silhouette of the main-coloured parts: traced on the union, so
+    overlapping parts (the hand's fingers and palm) show one clean edge."""
     inner = style.inner_line(m)
-    if inner:
-        colour, width = inner
-        for part in parts:
-            if part.width is None and part.paint == "main":
-                ctx.save()
-                _trace(ctx, part)
-                ctx.clip()
-                _trace(ctx, part)
-                ctx.set_source_rgba(*colour)
-                ctx.set_line_width(2 * width)
+    if not inner:
+        return image
+    colour, width = inner
+    surf, ctx = raster.surface(m.size, m.size, antialias=style.antialias)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_source_rgb(1, 1, 1)
+    for part in parts:
+        if part.paint == "main":
+            _trace(ctx, part)
+            if part.width:
+                ctx.set_line_width(part.width)
                 ctx.stroke()
-                ctx.restore()
+            else:
+                ctx.fill()
+    solid = raster.to_image(surf).getchannel("A")
+    band = ImageChops.subtract(solid, solid.filter(ImageFilter.MinFilter(2 * width + 1)))
+    band = band.point(lambda a: int(a * colour[3]))
+    tint = Image.new("RGBA", image.size, tuple(int(c * 255) for c in colour[:3]) + (0,))
+    tint.putalpha(band)
+    return Image.alpha_composite(image, tint)
 
 
 def _extents(ctx, parts, m):
@@ -103,7 +116,8 @@ def render(style, role, size, frame=0):
     style.decorate(ctx, role, m, extents)
     if shape.busy:
         style.busy(ctx, m, *shape.busy, frame)
-    image = style.finish(raster.to_image(surf), m)
+    image = _inner_line(raster.to_image(surf), style, m, shape.parts)
+    image = style.finish(image, m)
     scale = size // grid
     if scale > 1:
         image = image.resize((size, size), Image.Resampling.NEAREST)
