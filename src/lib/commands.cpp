@@ -9,6 +9,7 @@
 #include "lib/shell.h"
 
 #include <array>
+#include <memory>
 
 namespace tamsel {
 
@@ -22,9 +23,10 @@ CommandResult answer(std::expected<Settings, std::string> result) {
 
 // Runs a command that needs the shared state; before setup has registered it there is none.
 template <class Run> CommandResult with_state(Shell& shell, Run run) {
-    if (!shell.state)
+    std::shared_ptr<AppState> state = shell.state;
+    if (!state)
         return std::unexpected(std::string("Tamsel Cursors is still starting. Try again."));
-    return run(*shell.state);
+    return run(*state);
 }
 
 CommandResult list_packs_command(Shell& shell, const CommandArgs&) {
