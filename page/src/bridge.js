@@ -12,7 +12,14 @@ function settle(message) {
   if (!call) return;
   pending.delete(message.id);
   if (message.ok === true) call.resolve(message.value);
-  else call.reject(typeof message.error === "string" ? message.error : "the host gave no answer");
+  else call.reject(errorText(message.error));
+}
+
+// Callers always get a text: the program's own error texts pass unchanged, anything else that a
+// host might send is shown as its JSON.
+function errorText(error) {
+  if (typeof error === "string") return error;
+  return error === undefined ? "the host gave no answer" : JSON.stringify(error);
 }
 
 function dispatch(message) {

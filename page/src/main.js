@@ -6,21 +6,14 @@ import { createMainView } from "./main_view.js";
 
 const RESTORED = "Your own cursors are back.";
 
-// Errors from the program are texts; anything else (a failure of the bridge itself) is made one.
-function errorText(error) {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return JSON.stringify(error) ?? String(error);
-}
-
 export function startMain(root) {
   const state = { settings: null, packs: [], autostart: false, busy: false, status: null };
-  let render = () => {};
   const set = (changes) => {
     Object.assign(state, changes);
     render(state);
   };
-  const fail = (prefix) => (error) => set({ status: { tone: "error", text: `${prefix}: ${errorText(error)}` } });
+  const failure = (prefix, error) => ({ tone: "error", text: `${prefix}: ${error}` });
+  const fail = (prefix) => (error) => set({ status: failure(prefix, error) });
 
   // busy is one flag: whichever action finishes clears it, even with another still in flight.
   function run(call, success, prefix) {
@@ -31,10 +24,7 @@ export function startMain(root) {
         const text = notice ? `${success} ${notice}` : success;
         set({ settings, status: { tone: "ok", text }, busy: false });
       },
-      (error) => {
-        fail(prefix)(error);
-        set({ busy: false });
-      },
+      (error) => set({ status: failure(prefix, error), busy: false }),
     );
   }
 
@@ -59,7 +49,7 @@ export function startMain(root) {
     receipt: () => commands.openLink("receipt").catch(fail("Could not open the page")),
   };
 
-  render = createMainView(root, actions);
+  const render = createMainView(root, actions);
   commands.listPacks().then((packs) => set({ packs }), fail("Could not list packs"));
   reloadSettings();
   commands.getAutostart().then((autostart) => set({ autostart }), () => {});
