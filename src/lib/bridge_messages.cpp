@@ -1,0 +1,93 @@
+#include "lib/bridge_messages.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+namespace tamsel {
+
+namespace {
+
+// The one member of that name; a repeated member makes the message ambiguous.
+std::expected<const json::Value*, std::string> single_member(const json::Value& object,
+                                                             std::string_view key) {
+    const auto found = json::members_named(object, key);
+    if (found.size() > 1)
+        return std::unexpected("invoke message has more than one `" + std::string(key) + "`");
+    return found.empty() ? nullptr : &found.front()->value;
+}
+
+std::optional<std::uint64_t> positive_id(const json::Value& v) {
+    if (!v.is_integer() || v.text.starts_with('-'))
+        return std::nullopt;
+    std::uint64_t id = 0;
+    const char* end = v.text.data() + v.text.size();
+    const auto [ptr, ec] = std::from_chars(v.text.data(), end, id);
+    if (ec != std::errc() || ptr != end || id == 0 || id > max_invoke_id)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+std::expected<InvokeMessage, std::string> parse_invoke(std::string_view text) {
+    auto parsed = json::parse(text);
+    if (!parsed)
+        return std::unexpected("invoke message is not JSON: " + parsed.error().text());
+    if (parsed->kind != json::Kind::Object)
+        return std::unexpected(std::string("invoke message is not an object"));
+
+    auto kind = single_member(*parsed, "kind");
+    auto id = single_member(*parsed, "id");
+    auto cmd = single_member(*parsed, "cmd");
+    auto args = single_member(*parsed, "args");
+    for (const auto* member : {&kind, &id, &cmd, &args}) {
+        if (!*member)
+            return std::unexpected(member->error());
+    }
+
+    if (!*kind || (*kind)->kind != json::Kind::String || (*kind)->text != "invoke")
+        return std::unexpected(std::string("invoke message needs `kind` \"invoke\""));
+    const auto number = *id ? positive_id(**id) : std::nullopt;
+    if (!number)
+        return std::unexpected("invoke message needs an integer `id` from 1 to " +
+                               std::to_string(max_invoke_id));
+    if (!*cmd || (*cmd)->kind != json::Kind::String)
+        return std::unexpected(std::string("invoke message needs `cmd` as text"));
+    if (*args && (*args)->kind != json::Kind::Object)
+        return std::unexpected(std::string("invoke message needs `args` as an object"));
+
+    return InvokeMessage{*number, (*cmd)->text, *args ? **args : json::Value::object()};
+}
+
+std::string encode_answer(std::uint64_t id, const CommandResult& result) {
+    if (result)
+        return R"({"kind":"answer","id":)" + std::to_string(id) + R"(,"ok":true,"value":)" +
+               json::write_compact(*result) + "}";
+    return R"({"kind":"answer","id":)" + std::to_string(id) + R"(,"ok":false,"error":)" +
+           json::quote(result.error()) + "}";
+}
+
+std::string encode_event(std::string_view event, const json::Value& payload) {
+    return R"({"kind":"event","event":)" + json::quote(event) + R"(,"payload":)" +
+           json::write_compact(payload) + "}";
+}
+
+std::string unknown_command_text(std::string_view name) {
+    return "unknown command " + std::string(name);
+}
+
+std::string answer_invoke(Shell& shell, const InvokeMessage& invoke) {
+    auto result = handle_command(shell, invoke.cmd, invoke.args);
+    if (!result)
+        return encode_answer(invoke.id, std::unexpected(unknown_command_text(invoke.cmd)));
+    return encode_answer(invoke.id, *result);
+}
+
+std::string content_security_policy(std::string_view channel_address) {
+    return "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+           "connect-src ipc: " +
+           std::string(channel_address);
+}
+
+} // namespace tamsel

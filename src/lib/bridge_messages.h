@@ -1,0 +1,44 @@
+#pragma once
+// The messages between the page's bridge and every shell. The page sends
+//   {"kind":"invoke","id":<positive integer>,"cmd":"<name>","args":{...}}
+// and the host answers each id once,
+//   {"kind":"answer","id":<id>,"ok":true,"value":<JSON>} or {...,"ok":false,"error":"<text>"},
+// and sends events as {"kind":"event","event":"<name>","payload":<JSON>}.
+#include "lib/commands.h"
+#include "logic/json.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+class Shell;
+
+struct InvokeMessage {
+    std::uint64_t id = 0;
+    std::string cmd;
+    json::Value args; // an object; an absent "args" reads as {}
+};
+
+// Ids go back to a JavaScript page, whose numbers are exact only up to 2^53 - 1.
+inline constexpr std::uint64_t max_invoke_id = (std::uint64_t{1} << 53) - 1;
+
+// The error says what is wrong with the message, for the host's own diagnostics.
+std::expected<InvokeMessage, std::string> parse_invoke(std::string_view text);
+
+std::string encode_answer(std::uint64_t id, const CommandResult& result);
+std::string encode_event(std::string_view event, const json::Value& payload);
+
+// The shell's own refusal of a command name the handler does not know.
+std::string unknown_command_text(std::string_view name);
+
+// Runs the command through the program's handler and gives the answer message.
+std::string answer_invoke(Shell& shell, const InvokeMessage& invoke);
+
+// The content security policy of both pages: their own files, inline styles, data-URI images, and
+// no connection but the shell's command channel.
+std::string content_security_policy(std::string_view channel_address);
+
+} // namespace tamsel

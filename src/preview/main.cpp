@@ -1,0 +1,50 @@
+// tamsel-preview: the program's page and command handler on the simulated Windows layer, served to
+// a browser on 127.0.0.1.
+#include "preview/preview_options.h"
+#include "preview/preview_shell.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+#include <span>
+#include <thread>
+
+int main(int argc, char** argv) {
+    using namespace tamsel::preview;
+    auto options =
+        parse_preview_options(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    if (!options) {
+        std::cerr << options.error();
+        return 2;
+    }
+
+    // Ctrl+C and the end of the terminal are taken by one thread, which asks the shell to exit;
+    // every other thread inherits the blocked mask.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stop_signals, s);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    auto shell = PreviewShell::start(std::move(*options));
+    if (!shell) {
+        std::cerr << "tamsel-preview: " << shell.error() << '\n';
+        return 1;
+    }
+    std::cout << "tamsel-preview listening on " << (*shell)->page_address() << std::endl;
+
+    std::atomic<bool> signalled = false;
+    std::thread signals([&] {
+        int received = 0;
+        sigwait(&stop_signals, &received);
+        signalled = true;
+        (*shell)->exit(0);
+    });
+    const int status = (*shell)->wait_for_exit();
+    if (!signalled) // the exit came from elsewhere: wake the waiting thread
+        pthread_kill(signals.native_handle(), SIGTERM);
+    signals.join();
+    shell->reset();
+    return status;
+}

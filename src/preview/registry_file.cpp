@@ -1,0 +1,110 @@
+#include "preview/registry_file.h"
+
+#include "preview/registry_start_with_windows.h"
+#include "preview/registry_values.h"
+#include "sim/sim.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace tamsel::preview {
+
+namespace {
+
+constexpr std::array<const char*, 3> persisted_keys{sim::cursor_key_path, run_key_path,
+                                                    startup_approved_key_path};
+
+std::string snapshot() {
+    std::vector<json::Member> keys;
+    for (const char* path : persisted_keys)
+        keys.push_back(json::Member{path, registry_key_json(sim::registry_key(path)), {}});
+    return json::write_pretty(json::Value::object(std::move(keys)));
+}
+
+std::string os_text() {
+    return std::strerror(errno);
+}
+
+std::expected<void, std::string> write_whole(const std::filesystem::path& file,
+                                             const std::string& text) {
+    const std::filesystem::path temporary = file.string() + ".tmp";
+    std::error_code ignored; // a missing folder shows up as the error of creating the file
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::unexpected("cannot create " + temporary.string() + ": " + os_text());
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    std::string error = written ? "" : os_text();
+    if (written && ::fsync(fd) != 0)
+        error = os_text();
+    if (::close(fd) != 0 && error.empty())
+        error = os_text();
+    if (error.empty() && std::rename(temporary.c_str(), file.c_str()) != 0)
+        error = os_text();
+    if (!error.empty()) {
+        std::remove(temporary.c_str());
+        return std::unexpected("cannot write " + file.string() + ": " + error);
+    }
+    return {};
+}
+
+} // namespace
+
+std::expected<bool, std::string> RegistryFile::load() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        if (!std::filesystem::exists(file_))
+            return false;
+        return std::unexpected("cannot read " + file_.string());
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto damaged = [this](std::string why) {
+        return std::unexpected(file_.string() + " is damaged (" + why +
+                               "); move it away to start from the Windows default cursors");
+    };
+    const auto parsed = json::parse(text.str());
+    if (!parsed)
+        return damaged(parsed.error().text());
+    if (parsed->kind != json::Kind::Object)
+        return damaged("not an object");
+
+    std::vector<std::pair<std::string, std::optional<sim::KeyValues>>> keys;
+    for (const json::Member& m : parsed->members) {
+        auto key = registry_key_from_json(m.value);
+        if (!key)
+            return damaged("key \"" + m.key + "\" at line " + std::to_string(m.key_at.line));
+        keys.emplace_back(m.key, std::move(*key));
+    }
+    // Only a file read completely changes anything.
+    for (auto& [path, values] : keys)
+        sim::set_registry_key(path, std::move(values));
+    saved_ = snapshot();
+    return true;
+}
+
+std::expected<void, std::string> RegistryFile::save() {
+    std::string text = snapshot();
+    if (text == saved_)
+        return {};
+    if (auto written = write_whole(file_, text); !written)
+        return written;
+    saved_ = std::move(text);
+    return {};
+}
+
+} // namespace tamsel::preview
