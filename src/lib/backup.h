@@ -18,6 +18,9 @@ std::string render_backup(const Backup& b);
 // nullopt: damaged.
 std::optional<Backup> parse_backup(std::string_view text);
 
+// {data folder}\backup.json
+std::string backup_path(const std::string& data_folder);
+
 // Saves the user's scheme unless backup.json is already there.
 std::expected<void, std::string> ensure_backup(const std::string& data_folder);
 
