@@ -67,6 +67,9 @@ std::expected<bool, Error> as_bool(const Value& v);
 // Accepts integers from 0 to 4294967295 only: negative, fractional, exponent and larger numbers,
 // strings and booleans are refused.
 std::expected<std::uint32_t, Error> as_u32(const Value& v);
+// "invalid type: {what v is}, expected {expected}" at the value's begin, for readers of other
+// shapes.
+Error invalid_type(const Value& v, std::string_view expected);
 
 // The members of an object that carry this key, in document order (readers decide what a
 // duplicate means for them).

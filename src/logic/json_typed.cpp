@@ -1,7 +1,6 @@
 #include "logic/json.h"
 
 #include <charconv>
-#include <limits>
 
 namespace tamsel::json {
 
@@ -26,16 +25,15 @@ std::string found(const Value& v) {
     return {};
 }
 
-std::unexpected<Error> refuse(std::string_view problem, const Value& v, std::string_view expected) {
-    return std::unexpected(Error{
-        std::string(problem) + ": " + found(v) + ", expected " + std::string(expected), v.begin});
-}
-
 std::unexpected<Error> wrong_type(const Value& v, std::string_view expected) {
-    return refuse("invalid type", v, expected);
+    return std::unexpected(invalid_type(v, expected));
 }
 
 } // namespace
+
+Error invalid_type(const Value& v, std::string_view expected) {
+    return {"invalid type: " + found(v) + ", expected " + std::string(expected), v.begin};
+}
 
 std::expected<std::string, Error> as_string(const Value& v) {
     if (v.kind != Kind::String) {
@@ -55,15 +53,14 @@ std::expected<std::uint32_t, Error> as_u32(const Value& v) {
     if (!v.is_integer()) {
         return wrong_type(v, "u32");
     }
-    // "-0" is refused with the other negative numbers: the sign says the writer meant one.
+    // No sign is taken for an unsigned type, so "-0" is refused with the other negative numbers.
     std::uint32_t n = 0;
     const char* first = v.text.data();
     const char* last = first + v.text.size();
     const auto [end, error] = std::from_chars(first, last, n);
     if (error != std::errc{} || end != last) {
-        return refuse("invalid value", v, "u32");
+        return std::unexpected(Error{"invalid value: " + found(v) + ", expected u32", v.begin});
     }
-    static_assert(std::numeric_limits<std::uint32_t>::max() == 4294967295u);
     return n;
 }
 
