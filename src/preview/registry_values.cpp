@@ -1,6 +1,6 @@
 #include "preview/registry_values.h"
 
-#include "logic/utf.h"
+#include "logic/registry_text.h"
 #include "preview/hex.h"
 
 #include <array>
@@ -45,12 +45,7 @@ std::optional<std::uint32_t> type_from_json(const json::Value& v) {
 std::optional<std::string> readable_text(const os::RegistryData& data) {
     if (data.type != os::reg_sz && data.type != os::reg_expand_sz)
         return std::nullopt;
-    if (data.bytes.size() < 2 || data.bytes.size() % 2 != 0)
-        return std::nullopt;
-    std::u16string units;
-    for (std::size_t i = 0; i + 2 < data.bytes.size(); i += 2)
-        units.push_back(static_cast<char16_t>(data.bytes[i] | (data.bytes[i + 1] << 8)));
-    std::string text = utf16_to_utf8(units);
+    std::string text = decode_registry_text(data.bytes);
     if (registry_text(data.type, text).bytes != data.bytes)
         return std::nullopt;
     return text;
@@ -64,13 +59,7 @@ const json::Value* only_member(const json::Value& object, std::string_view key) 
 } // namespace
 
 os::RegistryData registry_text(std::uint32_t type, std::string_view utf8) {
-    os::RegistryData data{type, {}};
-    for (const char16_t unit : utf8_to_utf16(utf8)) {
-        data.bytes.push_back(static_cast<std::uint8_t>(unit & 0xff));
-        data.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    data.bytes.insert(data.bytes.end(), {0, 0});
-    return data;
+    return {type, encode_registry_text(utf8)};
 }
 
 os::RegistryData registry_dword(std::uint32_t number) {
