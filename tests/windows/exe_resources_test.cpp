@@ -1,31 +1,25 @@
 // What Windows reads from tamsel-cursors.exe without running it: the version information that
 // Explorer's properties show, the manifest and the icon.
-//   exe_resources_test <path of tamsel-cursors.exe>
+#include "win32/wide.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring program_path;
-
-// Our own argument may come as a Unix path from the test runner; Wine maps the Unix root to Z:.
-std::wstring windows_path(std::wstring path) {
-    if (path.starts_with(L'/')) {
-        path.insert(0, L"Z:");
-    }
-    for (auto& c : path) {
-        if (c == L'/') {
-            c = L'\\';
-        }
-    }
+// The build knows the program by its Unix path; Wine maps the Unix root to drive Z:.
+const std::wstring program_path = [] {
+    std::wstring path = L"Z:" + tamsel::win32::widen(TAMSEL_PROGRAM);
+    std::ranges::replace(path, L'/', L'\\');
     return path;
-}
+}();
 
 std::vector<std::byte> version_block() {
     DWORD ignored = 0;
@@ -119,13 +113,3 @@ TEST(ExeResources, CarriesManifestAndIconOne) {
 }
 
 } // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: exe_resources_test <path of tamsel-cursors.exe>\n", stderr);
-        return 2;
-    }
-    program_path = windows_path(argv[1]);
-    return RUN_ALL_TESTS();
-}

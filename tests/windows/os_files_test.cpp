@@ -1,0 +1,139 @@
+// The file operations of the OS layer against Wine's real file system.
+#include "lib/os.h"
+#include "scratch_folder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace os = tamsel::os;
+
+namespace {
+
+// The message Windows gives, without its CR LF, then the code: the wording is Wine's own here.
+testing::AssertionResult is_os_error(const std::string& text, unsigned code) {
+    const std::regex form("\\S(.*\\S)? \\(os error " + std::to_string(code) + "\\)");
+    if (std::regex_match(text, form)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << '"' << text << "\" is not an OS error text for " << code;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::ranges::sort(names);
+    return names;
+}
+
+} // namespace
+
+TEST(Files, WriteReplacesTheWholeFileAndLeavesNothingBeside) {
+    const ScratchFolder folder;
+    const auto file = folder / "settings.json";
+    const std::string first("line one\r\nline two\n\0binary\xff", 27);
+    ASSERT_TRUE(os::write_file(file, first));
+    EXPECT_EQ(os::read_file(file), first);
+
+    ASSERT_TRUE(os::write_file(file, "short"));
+    EXPECT_EQ(os::read_file(file), "short");
+    EXPECT_EQ(os::list_folder(folder.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(Files, FailedWriteRemovesItsTemporaryFile) {
+    const ScratchFolder folder;
+    // A folder in the target's place cannot be replaced by a file.
+    ASSERT_TRUE(os::create_folders(folder / "taken"));
+    const auto written = os::write_file(folder / "taken", "data");
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(is_os_error(written.error(), 5));
+    EXPECT_EQ(os::list_folder(folder.path()), std::vector<std::string>{"taken"});
+}
+
+TEST(Files, MissingFilesAndFoldersGiveTheirOsErrorText) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::write_file(folder / "file", "x"));
+    const auto absent = folder / "absent";
+    const auto in_absent_folder = folder / "no-folder\\file";
+    struct Case {
+        const char* what;
+        std::expected<void, std::string> result;
+        unsigned code;
+    };
+    const auto as_void = [](const auto& result) -> std::expected<void, std::string> {
+        if (!result) {
+            return std::unexpected(result.error());
+        }
+        return {};
+    };
+    const Case cases[] = {
+        {"read a missing file", as_void(os::read_file(absent)), 2},
+        {"read in a missing folder", as_void(os::read_file(in_absent_folder)), 3},
+        {"write in a missing folder", os::write_file(in_absent_folder, "x"), 3},
+        {"copy a missing file", os::copy_file(absent, folder / "copy"), 2},
+        {"copy into a missing folder", os::copy_file(folder / "file", in_absent_folder), 3},
+        {"remove a missing file", os::remove_file(absent), 2},
+        {"remove a missing tree", os::remove_tree(absent), 2},
+        {"remove a file as a tree", os::remove_tree(folder / "file"), 267},
+        {"list a missing folder", as_void(os::list_folder(absent)), 3},
+        {"create a folder where a file is", os::create_folders(folder / "file"), 183},
+        {"create below a file", os::create_folders(folder / "file\\sub"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.result);
+        EXPECT_TRUE(is_os_error(c.result.error(), c.code));
+    }
+    EXPECT_EQ(os::read_file(folder / "file"), "x");
+}
+
+TEST(Files, CopyReplacesTheTarget) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::write_file(folder / "from.cur", "new cursor"));
+    ASSERT_TRUE(os::write_file(folder / "to.cur", "an older and longer cursor"));
+    ASSERT_TRUE(os::copy_file(folder / "from.cur", folder / "to.cur"));
+    EXPECT_EQ(os::read_file(folder / "to.cur"), "new cursor");
+    EXPECT_EQ(os::read_file(folder / "from.cur"), "new cursor");
+}
+
+TEST(Folders, CreateMakesParentsAndAcceptsExistingOnes) {
+    const ScratchFolder folder;
+    const auto deep = folder / "TamselSoftware\\Tamsel Cursors\\packs\\midnight";
+    ASSERT_TRUE(os::create_folders(deep));
+    ASSERT_TRUE(os::create_folders(deep + "\\"));
+    ASSERT_TRUE(os::create_folders(folder / "TamselSoftware"));
+    EXPECT_TRUE(os::attributes_readable(deep));
+    EXPECT_EQ(os::list_folder(deep), std::vector<std::string>{});
+}
+
+TEST(Folders, ListGivesFilesAndFoldersByUtf8Name) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::write_file(folder / "arrow-32.ani", "a"));
+    ASSERT_TRUE(os::write_file(folder / "Zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x96\xb1.cur", "z"));
+    ASSERT_TRUE(os::create_folders(folder / "sub"));
+    EXPECT_EQ(sorted(os::list_folder(folder.path()).value()),
+              sorted({"arrow-32.ani", "Zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x96\xb1.cur", "sub"}));
+    EXPECT_EQ(os::read_file(folder / "Zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x96\xb1.cur"), "z");
+}
+
+TEST(Folders, RemoveTreeTakesEverythingBelow) {
+    const ScratchFolder folder;
+    const auto packs = folder / "packs";
+    ASSERT_TRUE(os::create_folders(packs + "\\midnight\\deeper"));
+    ASSERT_TRUE(os::write_file(packs + "\\midnight\\arrow-32.ani", "a"));
+    ASSERT_TRUE(os::write_file(packs + "\\midnight\\deeper\\x", "x"));
+    ASSERT_TRUE(os::write_file(packs + "\\top", "t"));
+    ASSERT_TRUE(os::write_file(folder / "beside", "b"));
+
+    ASSERT_TRUE(os::remove_tree(packs));
+    EXPECT_FALSE(os::attributes_readable(packs));
+    EXPECT_EQ(os::list_folder(folder.path()), std::vector<std::string>{"beside"});
+}
+
+TEST(Files, AttributesAreReadableForAnythingThatExists) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::write_file(folder / "file", ""));
+    EXPECT_TRUE(os::attributes_readable(folder / "file"));
+    EXPECT_TRUE(os::attributes_readable(folder.path()));
+    EXPECT_FALSE(os::attributes_readable(folder / "absent"));
+    EXPECT_TRUE(os::remove_file(folder / "file"));
+    EXPECT_FALSE(os::attributes_readable(folder / "file"));
+}
