@@ -87,18 +87,19 @@ class PixelPop(Style):
         return (rgba("#fff6b0"), 1) if m.size >= 32 else None
 
     def under(self, ctx, role, m, shape):
-        # A hard drop shadow one grid pixel down and right.
-        ctx.save()
+        # A hard drop shadow one grid pixel down and right, one flat tone where parts overlap.
+        ctx.push_group()
         ctx.translate(1, 1)
+        ctx.set_source_rgb(0, 0, 0)
         for part in shape.parts:
             ctx.new_path()
             part.path(ctx)
-            ctx.set_source_rgba(0, 0, 0, 0.3)
             ctx.set_line_width((part.width or 0) + 2)
             ctx.stroke_preserve()
             if part.width is None:
                 ctx.fill()
-        ctx.restore()
+        ctx.pop_group_to_source()
+        ctx.paint_with_alpha(0.3)
 
     def busy(self, ctx, m, cx, cy, r, frame):
         # Eight blocks on a square ring, the lit one hopping clockwise with a two-block tail.
@@ -154,7 +155,7 @@ class KawaiiPaw(Style):
         pink, mint = rgba("#ff7aa8"), rgba("#bfeee0")
 
         def bead(ctx, x, y, a, glow):
-            size = s * (0.75 + 0.45 * glow)
+            size = s * 1.1  # steady size: only the colour chases round, the ring stays centred
             colour = busy.mix(mint, pink, glow)
             if r >= 14:
                 ctx.new_path()

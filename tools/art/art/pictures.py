@@ -68,7 +68,7 @@ def sparkle_burst():
     frames = 8
     surf, ctx = raster.surface(128 * frames, 128)
     for f in range(frames - 1):  # the last frame stays empty
-        t = f / (frames - 2)
+        t = f / (frames - 1)
         cx, cy = f * 128 + 64, 64
         fade = 1 - t
         ctx.new_path()

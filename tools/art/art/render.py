@@ -80,11 +80,11 @@ def find_hotspot(image, hot, scale):
     nx, ny = hot.near[0] * scale, hot.near[1] * scale
     dx, dy = hot.direction
     alpha = image.getchannel("A").load()
-    reach = image.width / 8
+    reach = image.width // 8
     best = None
     for y in range(max(0, int(ny - reach)), min(image.height, int(ny + reach) + 1)):
         for x in range(max(0, int(nx - reach)), min(image.width, int(nx + reach) + 1)):
-            if alpha[x, y] >= 160:
+            if alpha[x, y] >= 128:
                 key = ((x + 0.5) * dx + (y + 0.5) * dy, -math.hypot(x + 0.5 - nx, y + 0.5 - ny))
                 if best is None or key > best[0]:
                     best = (key, (x, y))
