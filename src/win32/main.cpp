@@ -2,7 +2,7 @@
 #include "lib/os_error.h"
 #include "lib/restore_mode.h"
 #include "logic/command_line.h"
-#include "logic/utf.h"
+#include "win32/wide.h"
 
 #include <windows.h>
 
@@ -33,9 +33,7 @@ std::expected<std::vector<std::string>, std::string> command_line_arguments() {
     }
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i) {
-        const std::wstring_view argument(argv.get()[i]);
-        arguments.push_back(tamsel::utf16_to_utf8(
-            {reinterpret_cast<const char16_t*>(argument.data()), argument.size()}));
+        arguments.push_back(tamsel::win32::narrow(argv.get()[i]));
     }
     return arguments;
 }
