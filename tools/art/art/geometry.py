@@ -142,7 +142,7 @@ def wait(m):
 
 def crosshair(m):
     c, u = m.c, m.u
-    h = m.odd(1.4 * u if m.size < 64 else 1.1 * u) / 2
+    h = m.odd(0.9) / 2
     gap, arm = max(2, round(2.5 * u)) + h, round(12 * u) + h
     parts = [Part(_rect(c - h, c - arm, c + h, c - gap)), Part(_rect(c - h, c + gap, c + h, c + arm)),
              Part(_rect(c - arm, c - h, c - gap, c + h)), Part(_rect(c + gap, c - h, c + arm, c + h))]
@@ -210,13 +210,13 @@ def no(m):
                  Hotspot(pixel=(m.size // 2, m.size // 2)))
 
 
-def _double_arrow(m, angle, reach=12.5):
+def _double_arrow(m, angle, reach=12.5, head=5.5):
     """A resize arrow along the x axis, rotated about the centre; axis-aligned ones are snapped."""
     c, u = m.c, m.u
     s = m.odd(2.6) / 2
-    hw = round(5.5 * u) + 0.5
+    hw = round(head * u) + 0.5
     tip = round(reach * u) + 0.5
-    neck = tip - round(6 * u)
+    neck = tip - round(head * 1.1 * u)
     local = [(-tip, 0), (-neck, -hw), (-neck, -s), (neck, -s), (neck, -hw), (tip, 0), (neck, hw),
              (neck, s), (-neck, s), (-neck, hw)]
     ca, sa = math.cos(angle), math.sin(angle)
@@ -244,7 +244,8 @@ def size_nesw(m):
 
 
 def size_all(m):
-    return _centred(m, [_double_arrow(m, 0), _double_arrow(m, math.pi / 2)])
+    # Smaller heads than the two-way arrows, so the four stay apart at 32 px.
+    return _centred(m, [_double_arrow(m, 0, 13, 4.2), _double_arrow(m, math.pi / 2, 13, 4.2)])
 
 
 def up_arrow(m):
