@@ -42,8 +42,12 @@ struct Value {
     static Value from_bool(bool b);
     static Value from_uint(std::uint64_t n);
     static Value from_string(std::string utf8);
-    static Value array(std::vector<Value> items = {});
-    static Value object(std::vector<Member> members = {});
+    // Overloads rather than default arguments: a default {} here would need Member complete,
+    // which clang insists on.
+    static Value array();
+    static Value array(std::vector<Value> items);
+    static Value object();
+    static Value object(std::vector<Member> members);
 
     bool is_integer() const; // a Number without fraction or exponent
 };

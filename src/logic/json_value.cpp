@@ -34,11 +34,19 @@ Value Value::from_string(std::string utf8) {
     return v;
 }
 
+Value Value::array() {
+    return array({});
+}
+
 Value Value::array(std::vector<Value> items) {
     Value v;
     v.kind = Kind::Array;
     v.items = std::move(items);
     return v;
+}
+
+Value Value::object() {
+    return object({});
 }
 
 Value Value::object(std::vector<Member> members) {
