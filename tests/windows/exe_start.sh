@@ -114,10 +114,9 @@ restored_values=(
 # A "Dword" beyond 32 bits.
 damaged_backup='{"values": {"CursorBaseSize": {"t": "Dword", "v": 4294967296}}}'
 
-run() { # arguments...; sets status, out, err
+run() { # arguments...; sets status and err
     status=0
-    "$wine" "$exe" "$@" >"$work/out" 2>"$work/err" || status=$?
-    out=$(tr -d '\r' <"$work/out")
+    "$wine" "$exe" "$@" >/dev/null 2>"$work/err" || status=$?
     err=$(tr -d '\r' <"$work/err")
 }
 
@@ -137,7 +136,16 @@ expect_backup_kept() { # original text
     fi
 }
 
-start_up_failure='error while running Tamsel Cursors: the window shell could not be built'
+# Not restore mode: the start ends where the window shell would be built, and nothing is touched.
+expect_normal_start() { # arguments...
+    pack_applied "$saved_scheme"
+    run "$@"
+    expect_status 101
+    local message='error while running Tamsel Cursors: the window shell could not be built'
+    [ "$err" = "$message" ] || fail "stderr is \"$err\""
+    expect_key "${pack_values[@]}"
+    expect_backup_kept "$saved_scheme"
+}
 
 case $scenario in
 restore_saved_scheme)
@@ -163,20 +171,10 @@ restore_damaged_backup)
     [ -f "$data_folder/settings.json" ] || fail "settings.json is gone"
     ;;
 normal_start)
-    pack_applied "$saved_scheme"
-    run
-    expect_status 101
-    [ "$err" = "$start_up_failure" ] || fail "stderr is \"$err\""
-    expect_key "${pack_values[@]}"
-    expect_backup_kept "$saved_scheme"
+    expect_normal_start
     ;;
 misspelt_restore_flag)
-    pack_applied "$saved_scheme"
-    run --Restore
-    expect_status 101
-    [ "$err" = "$start_up_failure" ] || fail "stderr is \"$err\""
-    expect_key "${pack_values[@]}"
-    expect_backup_kept "$saved_scheme"
+    expect_normal_start --Restore
     ;;
 *)
     echo "unknown scenario $scenario" >&2
