@@ -62,6 +62,7 @@ class CursorKey {
 struct RegistryData {
     std::uint32_t type = 0;
     std::vector<std::uint8_t> bytes; // exactly as stored, byte count included
+    bool operator==(const RegistryData&) const = default;
 };
 
 // Errors are the Windows error codes that the calls returned.

@@ -1,0 +1,159 @@
+// The simulated HKEY_CURRENT_USER: Windows comparison rules, exact bytes, handle counting, faults.
+#include "lib/os.h"
+#include "sim/sim.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace os = tamsel::os;
+namespace sim = tamsel::sim;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SimRegistry : public testing::Test {
+  protected:
+    void SetUp() override { sim::reset(); }
+    void TearDown() override { sim::reset(); }
+};
+
+} // namespace
+
+TEST_F(SimRegistry, AbsentKeyIsCodeTwoForReadingAndCreatedForWriting) {
+    const auto reading = os::open_cursor_key_for_reading();
+    ASSERT_FALSE(reading);
+    EXPECT_EQ(reading.error(), sim::error_file_not_found);
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path), std::nullopt);
+
+    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path), sim::KeyValues{});
+    EXPECT_TRUE(os::open_cursor_key_for_reading());
+}
+
+TEST_F(SimRegistry, KeyPathsAndValueNamesIgnoreCaseButKeepTheirSpelling) {
+    sim::set_registry_key("control panel\\CURSORS",
+                          sim::KeyValues{{"Arrow", {os::reg_sz, {1, 0}}}});
+    const auto key = os::open_cursor_key_for_reading();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(os::query_value(*key, "ARROW")->bytes, (Bytes{1, 0}));
+
+    ASSERT_TRUE(os::set_value(*key, "arrow", os::reg_expand_sz, Bytes{2, 0}));
+    ASSERT_TRUE(os::set_value(*key, "Hand", os::reg_sz, Bytes{3, 0}));
+    EXPECT_EQ(
+        sim::registry_key("Control Panel\\Cursors"),
+        (sim::KeyValues{{"Arrow", {os::reg_expand_sz, {2, 0}}}, {"Hand", {os::reg_sz, {3, 0}}}}));
+}
+
+TEST_F(SimRegistry, ValuesKeepTheirExactTypeAndBytes) {
+    const sim::KeyValues seeded{
+        {"", {os::reg_sz, {'M', 0, 0, 0}}}, {"Odd", {os::reg_sz, {'A', 0, 'B'}}},
+        {"Short", {os::reg_dword, {1, 2}}}, {"Wide", {11, {1, 2, 3, 4, 5, 6, 7, 8}}},
+        {"Empty", {os::reg_sz, {}}},
+    };
+    sim::set_registry_key(sim::cursor_key_path, seeded);
+    const auto key = os::open_cursor_key_for_reading();
+    ASSERT_TRUE(key);
+    for (const auto& [name, data] : seeded) {
+        SCOPED_TRACE(name);
+        const auto read = os::query_value(*key, name);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->type, data.type);
+        EXPECT_EQ(read->bytes, data.bytes);
+    }
+}
+
+TEST_F(SimRegistry, AbsentValuesAreCodeTwo) {
+    const auto key = os::create_cursor_key_for_writing();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(os::query_value(*key, "Arrow").error(), sim::error_file_not_found);
+    EXPECT_EQ(os::delete_value(*key, "Arrow").error(), sim::error_file_not_found);
+    ASSERT_TRUE(os::set_value(*key, "Arrow", os::reg_sz, Bytes{0, 0}));
+    ASSERT_TRUE(os::delete_value(*key, "ARROW"));
+    EXPECT_EQ(os::query_value(*key, "Arrow").error(), sim::error_file_not_found);
+}
+
+TEST_F(SimRegistry, HandlesAreCountedUntilTheirLastOwnerGoes) {
+    {
+        auto first = os::create_cursor_key_for_writing();
+        ASSERT_TRUE(first);
+        const auto second = os::open_cursor_key_for_reading();
+        EXPECT_EQ(sim::open_key_handles(), 2);
+        const os::CursorKey moved(std::move(*first));
+        EXPECT_EQ(sim::open_key_handles(), 2);
+    }
+    EXPECT_EQ(sim::open_key_handles(), 0);
+}
+
+TEST_F(SimRegistry, AKeyDeletedUnderAnOpenHandleRefusesItsValues) {
+    const auto key = os::create_cursor_key_for_writing();
+    ASSERT_TRUE(key);
+    sim::set_registry_key(sim::cursor_key_path, std::nullopt);
+    EXPECT_EQ(os::query_value(*key, "Arrow").error(), 1018u);
+    EXPECT_EQ(os::set_value(*key, "Arrow", os::reg_sz, Bytes{}).error(), 1018u);
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path), std::nullopt);
+}
+
+TEST_F(SimRegistry, FaultsStrikeTheChosenCallOrEveryCall) {
+    const auto key = os::create_cursor_key_for_writing();
+    ASSERT_TRUE(key);
+    sim::fail(sim::Op::SetValue, sim::error_access_denied, 2);
+    EXPECT_TRUE(os::set_value(*key, "Arrow", os::reg_sz, Bytes{}));
+    EXPECT_TRUE(os::set_value(*key, "Help", os::reg_sz, Bytes{}));
+    EXPECT_EQ(os::set_value(*key, "Wait", os::reg_sz, Bytes{}).error(), sim::error_access_denied);
+    EXPECT_TRUE(os::set_value(*key, "IBeam", os::reg_sz, Bytes{}));
+    EXPECT_EQ(sim::calls(sim::Op::SetValue), 4u);
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path)->size(), 3u);
+
+    sim::fail_always(sim::Op::OpenKeyForReading, sim::error_access_denied);
+    EXPECT_EQ(os::open_cursor_key_for_reading().error(), sim::error_access_denied);
+    EXPECT_EQ(os::open_cursor_key_for_reading().error(), sim::error_access_denied);
+    sim::clear_faults();
+    EXPECT_TRUE(os::open_cursor_key_for_reading());
+    EXPECT_EQ(sim::calls(sim::Op::OpenKeyForReading), 3u);
+}
+
+TEST_F(SimRegistry, ResetForgetsEverything) {
+    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    sim::fail_always(sim::Op::QueryValue, sim::error_access_denied);
+    sim::set_system_dpi(144);
+    sim::set_environment_variable("LOCALAPPDATA", "C:\\x");
+    sim::set_temp_folder(std::nullopt);
+    ASSERT_TRUE(os::system_parameters_info(0x57, 0, 0, 2));
+
+    sim::reset();
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path), std::nullopt);
+    EXPECT_EQ(sim::calls(sim::Op::CreateKeyForWriting), 0u);
+    EXPECT_EQ(os::system_dpi(), 96u);
+    EXPECT_EQ(os::environment_variable("LOCALAPPDATA"), std::nullopt);
+    EXPECT_EQ(os::temp_folder(), sim::default_temp_folder);
+    EXPECT_TRUE(sim::spi_calls().empty());
+    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    EXPECT_EQ(os::query_value(*os::open_cursor_key_for_reading(), "x").error(),
+              sim::error_file_not_found);
+}
+
+TEST_F(SimRegistry, ConcurrentCallersShareOneConsistentState) {
+    constexpr int threads = 8, rounds = 200;
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t] {
+            for (int i = 0; i < rounds; ++i) {
+                const auto key = os::create_cursor_key_for_writing();
+                const auto name = "v" + std::to_string(t);
+                const Bytes bytes{static_cast<std::uint8_t>(i), 0};
+                if (!key || !os::set_value(*key, name, os::reg_sz, bytes) ||
+                    os::query_value(*key, name)->bytes != bytes) {
+                    ADD_FAILURE() << "thread " << t << " round " << i;
+                    return;
+                }
+                sim::fail(sim::Op::DeleteValue, sim::error_access_denied);
+                sim::clear_faults();
+            }
+        });
+    }
+    workers.clear();
+    EXPECT_EQ(sim::open_key_handles(), 0);
+    EXPECT_EQ(sim::calls(sim::Op::SetValue), unsigned{threads * rounds});
+    EXPECT_EQ(sim::registry_key(sim::cursor_key_path)->size(), std::size_t{threads});
+}
