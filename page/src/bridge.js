@@ -97,9 +97,11 @@ export function invoke(cmd, args = {}) {
   const id = nextId++;
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
-    Promise.resolve()
-      .then(() => t.send({ kind: "invoke", id, cmd, args }))
-      .catch((e) => settle({ id, ok: false, error: String(e?.message ?? e) }));
+    try {
+      t.send({ kind: "invoke", id, cmd, args });
+    } catch (e) {
+      settle({ id, ok: false, error: String(e?.message ?? e) });
+    }
   });
 }
 
