@@ -291,17 +291,49 @@ class Reader {
         return {};
     }
 
+    // Consumes the opening bracket; true when the container is empty (its closing bracket then
+    // consumed too).
+    bool open_container(Value& v, char close) {
+        v.begin = pos_;
+        advance();
+        skip_white_space();
+        if (peek() != close) {
+            return false;
+        }
+        v.end = pos_;
+        advance();
+        return true;
+    }
+
+    // After an item: true at the closing bracket, false after a comma that another item follows.
+    std::expected<bool, Error> next_item(Value& v, char close, std::string_view eof,
+                                         std::string_view expected) {
+        skip_white_space();
+        if (peek() == close) {
+            v.end = pos_;
+            advance();
+            return true;
+        }
+        if (at_end()) {
+            return fail(eof);
+        }
+        if (peek() != ',') {
+            return fail(expected);
+        }
+        advance();
+        skip_white_space();
+        if (peek() == close) {
+            return fail("trailing comma");
+        }
+        return false;
+    }
+
     Result array(std::size_t depth) {
         if (auto e = enter(depth); !e) {
             return std::unexpected(e.error());
         }
         Value v = Value::array();
-        v.begin = pos_;
-        advance();
-        skip_white_space();
-        if (peek() == ']') {
-            v.end = pos_;
-            advance();
+        if (open_container(v, ']')) {
             return v;
         }
         while (true) {
@@ -310,22 +342,12 @@ class Reader {
                 return item;
             }
             v.items.push_back(std::move(*item));
-            skip_white_space();
-            if (peek() == ']') {
-                v.end = pos_;
-                advance();
+            const auto closed = next_item(v, ']', eof_in_list, "expected `,` or `]`");
+            if (!closed) {
+                return std::unexpected(closed.error());
+            }
+            if (*closed) {
                 return v;
-            }
-            if (at_end()) {
-                return fail(eof_in_list);
-            }
-            if (peek() != ',') {
-                return fail("expected `,` or `]`");
-            }
-            advance();
-            skip_white_space();
-            if (peek() == ']') {
-                return fail("trailing comma");
             }
         }
     }
@@ -335,12 +357,7 @@ class Reader {
             return std::unexpected(e.error());
         }
         Value v = Value::object();
-        v.begin = pos_;
-        advance();
-        skip_white_space();
-        if (peek() == '}') {
-            v.end = pos_;
-            advance();
+        if (open_container(v, '}')) {
             return v;
         }
         while (true) {
@@ -372,22 +389,12 @@ class Reader {
             }
             m.value = std::move(*member_value);
             v.members.push_back(std::move(m));
-            skip_white_space();
-            if (peek() == '}') {
-                v.end = pos_;
-                advance();
+            const auto closed = next_item(v, '}', eof_in_object, "expected `,` or `}`");
+            if (!closed) {
+                return std::unexpected(closed.error());
+            }
+            if (*closed) {
                 return v;
-            }
-            if (at_end()) {
-                return fail(eof_in_object);
-            }
-            if (peek() != ',') {
-                return fail("expected `,` or `}`");
-            }
-            advance();
-            skip_white_space();
-            if (peek() == '}') {
-                return fail("trailing comma");
             }
         }
     }

@@ -36,38 +36,30 @@ TEST(JsonWrite, QuoteEscapesOnlyWhatJsonRequires) {
 }
 
 TEST(JsonWrite, PrettyFormIndentsTwoSpacesAndKeepsEmptyContainersInline) {
-    // The shape of backup.json: an object of objects, one member per line, no final line break.
-    Value arrow = Value::object({{"t", Value::from_string("ExpandSz"), {}},
-                                 {"v", Value::from_string("C:\\Cursors\\arrow.cur"), {}}});
-    Value size =
-        Value::object({{"t", Value::from_string("Dword"), {}}, {"v", Value::from_uint(32), {}}});
-    Value doc = Value::object(
-        {{"values", Value::object({{"Arrow", arrow, {}}, {"CursorBaseSize", size, {}}}), {}}});
+    Value scheme = Value::object({{"Arrow", Value::from_string("arrow.ani"), {}},
+                                  {"Hand", Value::from_string("hand.cur"), {}}});
+    Value doc = Value::object({{"pack", Value::null(), {}},
+                               {"scheme", scheme, {}},
+                               {"empty", Value::object(), {}},
+                               {"list",
+                                Value::array({Value::from_uint(32), Value::array(),
+                                              Value::object({{"", Value::from_bool(false), {}}})}),
+                                {}}});
     EXPECT_EQ(write_pretty(doc), "{\n"
-                                 "  \"values\": {\n"
-                                 "    \"Arrow\": {\n"
-                                 "      \"t\": \"ExpandSz\",\n"
-                                 "      \"v\": \"C:\\\\Cursors\\\\arrow.cur\"\n"
-                                 "    },\n"
-                                 "    \"CursorBaseSize\": {\n"
-                                 "      \"t\": \"Dword\",\n"
-                                 "      \"v\": 32\n"
+                                 "  \"pack\": null,\n"
+                                 "  \"scheme\": {\n"
+                                 "    \"Arrow\": \"arrow.ani\",\n"
+                                 "    \"Hand\": \"hand.cur\"\n"
+                                 "  },\n"
+                                 "  \"empty\": {},\n"
+                                 "  \"list\": [\n"
+                                 "    32,\n"
+                                 "    [],\n"
+                                 "    {\n"
+                                 "      \"\": false\n"
                                  "    }\n"
-                                 "  }\n"
+                                 "  ]\n"
                                  "}");
-
-    Value mixed =
-        Value::object({{"pack", Value::null(), {}},
-                       {"empty", Value::object(), {}},
-                       {"list", Value::array({Value::from_bool(true), Value::array()}), {}}});
-    EXPECT_EQ(write_pretty(mixed), "{\n"
-                                   "  \"pack\": null,\n"
-                                   "  \"empty\": {},\n"
-                                   "  \"list\": [\n"
-                                   "    true,\n"
-                                   "    []\n"
-                                   "  ]\n"
-                                   "}");
     EXPECT_EQ(write_pretty(Value::object()), "{}");
     EXPECT_EQ(write_pretty(Value::from_uint(18446744073709551615u)), "18446744073709551615");
 }
