@@ -1,0 +1,93 @@
+// One whole apply and restore of a small pack under Wine, on the real registry and file system.
+// Wine refuses both system refresh calls, so both end with the sign-out notice.
+#include "lib/app_state.h"
+#include "lib/apply.h"
+#include "lib/os_error.h"
+#include "lib/restore.h"
+#include "logic/scheme_names.h"
+
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+using namespace tamsel;
+
+namespace {
+
+class SchemeApply : public testing::Test {
+  protected:
+    void SetUp() override {
+        remove_key();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring arrow = L"%SystemRoot%\\cursors\\aero_arrow.cur";
+        RegSetValueExW(key, L"Arrow", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(arrow.c_str()),
+                       static_cast<DWORD>((arrow.size() + 1) * 2));
+        const DWORD size = 32;
+        RegSetValueExW(key, L"CursorBaseSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size),
+                       4);
+        RegCloseKey(key);
+
+        std::string scheme = R"({"name": "Tiny", "scheme": {)";
+        for (std::string_view role : CURSOR_ROLES) {
+            scheme += (role == "Arrow" ? "" : ", ") + ("\"" + std::string(role) + "\": \"c.ani\"");
+        }
+        scheme += "}}";
+        const std::string pack = folder / "packs\\tiny";
+        ASSERT_TRUE(os::create_folders(pack));
+        ASSERT_TRUE(os::write_file(pack + "\\scheme.json", scheme));
+        ASSERT_TRUE(os::write_file(pack + "\\c-32.ani", "RIFF"));
+        state = std::make_unique<AppState>(folder / "data", folder / "packs", Settings{});
+    }
+    void TearDown() override { remove_key(); }
+    static void remove_key() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\Cursors"); }
+    static std::wstring text_value(const wchar_t* name, DWORD expected_type) {
+        wchar_t buffer[1024] = {};
+        DWORD type = 0;
+        DWORD size = sizeof buffer;
+        const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", name,
+                                            RRF_RT_ANY | RRF_NOEXPAND, &type, buffer, &size);
+        EXPECT_EQ(status, ERROR_SUCCESS) << name;
+        EXPECT_EQ(type, expected_type) << name;
+        return buffer;
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(SchemeApply, AppliesAndRestoresWithTheSignOutNotice) {
+    const auto applied = apply_pack(*state, "tiny", 40);
+    ASSERT_TRUE(applied.has_value()) << applied.error();
+    EXPECT_EQ(*applied, "Sign out and back in to see all changes.");
+    const std::wstring copy = win32::widen(folder / "data\\packs\\tiny\\c-32.ani");
+    EXPECT_EQ(text_value(L"Arrow", REG_EXPAND_SZ), copy);
+    EXPECT_EQ(text_value(L"Person", REG_EXPAND_SZ), copy);
+    EXPECT_EQ(text_value(L"", REG_SZ), L"Tamsel Cursors - Tiny");
+    EXPECT_EQ(os::read_file(folder / "data\\packs\\tiny\\c-32.ani"), "RIFF");
+    EXPECT_TRUE(os::attributes_readable(folder / "data\\backup.json"));
+
+    const auto restored = restore_cursors(*state);
+    ASSERT_TRUE(restored.has_value()) << restored.error();
+    EXPECT_EQ(restored->notice, "Sign out and back in to see all changes.");
+    EXPECT_EQ(restored->pack, std::nullopt);
+    EXPECT_EQ(text_value(L"Arrow", REG_EXPAND_SZ), L"%SystemRoot%\\cursors\\aero_arrow.cur");
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", L"Person", RRF_RT_ANY,
+                           nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(os::attributes_readable(folder / "data\\backup.json"));
+    EXPECT_FALSE(os::attributes_readable(folder / "data\\packs"));
+}
+
+TEST_F(SchemeApply, AMissingVariantNamesTheFileAndTheSystemError) {
+    const auto applied = apply_pack(*state, "tiny", 48);
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_EQ(applied.error(), "Could not copy c-48.ani: " + os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(applied.error().ends_with(". (os error 2)")) << applied.error();
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The cursor registry operations against the real registry of the Wine prefix, with odd values
+// seeded by the raw Windows calls as another program could leave them.
+#include "lib/cursor_registry.h"
+#include "lib/os_error.h"
+#include "logic/scheme_names.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+
+using namespace tamsel;
+using namespace std::literals;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes utf16_bytes(std::u16string_view text) {
+    Bytes bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+class SchemeRegistry : public testing::Test {
+  protected:
+    void SetUp() override { remove_key(); }
+    void TearDown() override { remove_key(); }
+    static void remove_key() {
+        const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
+        ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << status;
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
+    }
+    static HKEY open_raw() {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void seed(const wchar_t* name, DWORD type, const Bytes& bytes) {
+        const HKEY key = open_raw();
+        EXPECT_EQ(
+            RegSetValueExW(key, name, 0, type, bytes.data(), static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static std::pair<DWORD, Bytes> stored(const wchar_t* name) {
+        const HKEY key = open_raw();
+        DWORD type = 0;
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+        Bytes bytes(size);
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size), ERROR_SUCCESS);
+        RegCloseKey(key);
+        bytes.resize(size);
+        return {type, bytes};
+    }
+};
+
+TEST_F(SchemeRegistry, ReadsOddValuesAsWindowsStoresThem) {
+    const std::wstring long_text(1500, L'x');
+    seed(L"Arrow", REG_SZ, {'A', 0, 'B'});
+    seed(L"Help", REG_SZ, utf16_bytes(u"two\0\0"sv));
+    seed(L"AppStarting", REG_SZ, utf16_bytes(u"a\0b\0"sv));
+    seed(L"Wait", REG_EXPAND_SZ, utf16_bytes(u"%SystemRoot%\\cursors\\busy.ani\0"sv));
+    seed(L"Crosshair", REG_DWORD, {32, 0});
+    seed(L"IBeam", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0});
+    seed(L"NWPen", REG_SZ, utf16_bytes(std::u16string(long_text.begin(), long_text.end()) + u'\0'));
+    seed(L"CursorBaseSize", REG_DWORD, {48, 0, 0, 0});
+
+    const auto values = read_cursor_values(SCHEME_VALUE_NAMES);
+    ASSERT_TRUE(values.has_value()) << values.error();
+    EXPECT_EQ(*values, (ValueMap{
+                           {"AppStarting", RegVal::sz("a\0b"s)},
+                           {"Arrow", RegVal::sz("A")},
+                           {"CursorBaseSize", RegVal::dword(48)},
+                           {"Help", RegVal::sz("two")},
+                           {"NWPen", RegVal::sz(std::string(1500, 'x'))},
+                           {"Wait", RegVal::expand_sz("%SystemRoot%\\cursors\\busy.ani")},
+                       }));
+}
+
+TEST_F(SchemeRegistry, WritesTypesAndByteCountsBackExactly) {
+    seed(L"Wait", REG_EXPAND_SZ, utf16_bytes(u"%SystemRoot%\\cursors\\busy.ani\0"sv));
+    const auto read = read_cursor_values(SCHEME_VALUE_NAMES);
+    ASSERT_TRUE(read.has_value());
+    const std::array changes = {
+        ValueChange::set("Wait", read->at("Wait")),
+        ValueChange::set("", RegVal::sz("")),
+        ValueChange::set("Arrow", RegVal::sz("Zoë")),
+        ValueChange::set("CursorBaseSize", RegVal::dword(0x01020304)),
+        ValueChange::remove("Pin"),
+    };
+    ASSERT_TRUE(write_cursor_values(changes).has_value());
+    EXPECT_EQ(stored(L"Wait"),
+              (std::pair<DWORD, Bytes>{REG_EXPAND_SZ,
+                                       utf16_bytes(u"%SystemRoot%\\cursors\\busy.ani\0"sv)}));
+    EXPECT_EQ(stored(L""), (std::pair<DWORD, Bytes>{REG_SZ, {0, 0}}));
+    EXPECT_EQ(stored(L"Arrow"), (std::pair<DWORD, Bytes>{REG_SZ, utf16_bytes(u"Zoë\0"sv)}));
+    EXPECT_EQ(stored(L"CursorBaseSize"), (std::pair<DWORD, Bytes>{REG_DWORD, {4, 3, 2, 1}}));
+}
+
+TEST_F(SchemeRegistry, AMissingKeyFailsReadingAndIsCreatedByWriting) {
+    const auto read = read_cursor_values(SCHEME_VALUE_NAMES);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), "Could not read the cursor settings: " + os_error_text(2));
+    EXPECT_TRUE(read.error().ends_with(" (os error 2)")) << read.error();
+    EXPECT_GT(read.error().size(), ("Could not read the cursor settings:  (os error 2)"s).size());
+
+    const std::array changes = {ValueChange::set("Arrow", RegVal::sz("a"))};
+    ASSERT_TRUE(write_cursor_values(changes).has_value());
+    const auto again = read_cursor_values(SCHEME_VALUE_NAMES);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, (ValueMap{{"Arrow", RegVal::sz("a")}}));
+}
+
+} // namespace
