@@ -4,6 +4,7 @@
 #include "lib/apply.h"
 #include "lib/os_error.h"
 #include "lib/restore.h"
+#include "logic/json.h"
 #include "logic/scheme_names.h"
 
 #include "scratch_folder.h"
@@ -32,11 +33,13 @@ class SchemeApply : public testing::Test {
                        4);
         RegCloseKey(key);
 
-        std::string scheme = R"({"name": "Tiny", "scheme": {)";
+        std::vector<json::Member> roles;
         for (std::string_view role : CURSOR_ROLES) {
-            scheme += (role == "Arrow" ? "" : ", ") + ("\"" + std::string(role) + "\": \"c.ani\"");
+            roles.push_back({std::string(role), json::Value::from_string("c.ani"), {}});
         }
-        scheme += "}}";
+        const std::string scheme = json::write_compact(
+            json::Value::object({{"name", json::Value::from_string("Tiny"), {}},
+                                 {"scheme", json::Value::object(std::move(roles)), {}}}));
         const std::string pack = folder / "packs\\tiny";
         ASSERT_TRUE(os::create_folders(pack));
         ASSERT_TRUE(os::write_file(pack + "\\scheme.json", scheme));
