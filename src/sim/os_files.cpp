@@ -14,18 +14,11 @@ namespace tamsel::os {
 namespace {
 
 using sim::Op;
+using sim::detail::errno_failure;
+using sim::detail::failure;
 using sim::detail::Fd;
 using sim::detail::injected_fault;
 using sim::detail::linux_path;
-using sim::detail::os_error;
-using sim::detail::windows_code;
-
-std::unexpected<std::string> failure(std::uint32_t code) {
-    return std::unexpected(os_error(code));
-}
-std::unexpected<std::string> failure(int error, const std::string& path) {
-    return failure(windows_code(error, path));
-}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -75,7 +68,7 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
     if (!fd.valid() || !read_all(fd.get(), bytes)) {
-        return failure(errno, file);
+        return errno_failure(errno, file);
     }
     return bytes;
 }
@@ -88,7 +81,7 @@ std::expected<void, std::string> write_file(const std::string& path, std::string
     const auto temporary = temporary_name(target);
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valid()) {
-        return failure(errno, target);
+        return errno_failure(errno, target);
     }
     const bool written = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() == 0;
     const int error = errno;
@@ -98,7 +91,7 @@ std::expected<void, std::string> write_file(const std::string& path, std::string
         if (fault) {
             return failure(*fault);
         }
-        return failure(written ? rename_error : error, target);
+        return errno_failure(written ? rename_error : error, target);
     }
     return {};
 }
@@ -112,11 +105,11 @@ std::expected<void, std::string> copy_file(const std::string& from, const std::s
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
     if (!in.valid() || !read_all(in.get(), bytes)) {
-        return failure(errno, source);
+        return errno_failure(errno, source);
     }
     Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.valid() || !write_all(out.get(), bytes) || out.close() != 0) {
-        return failure(errno, target);
+        return errno_failure(errno, target);
     }
     return {};
 }
@@ -127,7 +120,7 @@ std::expected<void, std::string> remove_file(const std::string& path) {
     }
     const auto file = linux_path(path);
     if (::unlink(file.c_str()) != 0) {
-        return failure(errno, file);
+        return errno_failure(errno, file);
     }
     return {};
 }

@@ -15,18 +15,15 @@ namespace tamsel::os {
 namespace {
 
 using sim::Op;
+using sim::detail::errno_failure;
+using sim::detail::failure;
 using sim::detail::injected_fault;
 using sim::detail::linux_path;
-using sim::detail::os_error;
 using sim::detail::windows_code;
 
 constexpr std::uint32_t error_path_not_found = 3;
 constexpr std::uint32_t error_already_exists = 183;
 constexpr std::uint32_t error_directory = 267;
-
-std::unexpected<std::string> failure(std::uint32_t code) {
-    return std::unexpected(os_error(code));
-}
 
 bool is_folder(const std::string& path) {
     struct stat info {};
@@ -52,7 +49,7 @@ std::expected<void, std::string> create_folders(const std::string& path) {
         if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0777) != 0) {
             const int error = errno;
             if (error != EEXIST) {
-                return failure(windows_code(error, prefix));
+                return errno_failure(error, prefix);
             }
             if (!is_folder(prefix)) {
                 return failure(end == std::string::npos ? error_already_exists
@@ -72,7 +69,7 @@ std::expected<void, std::string> remove_tree(const std::string& path) {
     const auto folder = linux_path(path);
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
-        return failure(windows_code(errno, folder));
+        return errno_failure(errno, folder);
     }
     if (!S_ISDIR(info.st_mode)) {
         return failure(error_directory);
@@ -80,7 +77,7 @@ std::expected<void, std::string> remove_tree(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error) {
-        return failure(windows_code(error.value(), folder));
+        return errno_failure(error.value(), folder);
     }
     return {};
 }

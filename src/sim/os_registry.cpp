@@ -44,6 +44,18 @@ std::expected<KeyValues*, std::uint32_t> key_values(State& s, const CursorKey& k
     return &it->second;
 }
 
+// Runs `f` under the lock on the values behind an open handle; the handle's error otherwise.
+template <class F> auto on_key(const CursorKey& key, F&& f) {
+    using Result = decltype(f(std::declval<KeyValues&>()));
+    return with_state([&](State& s) -> Result {
+        const auto values = key_values(s, key);
+        if (!values) {
+            return std::unexpected(values.error());
+        }
+        return f(**values);
+    });
+}
+
 } // namespace
 
 CursorKey::~CursorKey() {
@@ -80,13 +92,9 @@ std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
     if (const auto code = injected_fault(Op::QueryValue)) {
         return std::unexpected(*code);
     }
-    return with_state([&](State& s) -> std::expected<RegistryData, std::uint32_t> {
-        const auto values = key_values(s, key);
-        if (!values) {
-            return std::unexpected(values.error());
-        }
-        const auto it = find_value(**values, name);
-        if (it == (*values)->end()) {
+    return on_key(key, [&](KeyValues& values) -> std::expected<RegistryData, std::uint32_t> {
+        const auto it = find_value(values, name);
+        if (it == values.end()) {
             return std::unexpected(error_file_not_found);
         }
         return it->second;
@@ -99,16 +107,12 @@ std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::st
     if (const auto code = injected_fault(Op::SetValue)) {
         return std::unexpected(*code);
     }
-    return with_state([&](State& s) -> std::expected<void, std::uint32_t> {
-        const auto values = key_values(s, key);
-        if (!values) {
-            return std::unexpected(values.error());
-        }
+    return on_key(key, [&](KeyValues& values) -> std::expected<void, std::uint32_t> {
         RegistryData data{type, {bytes.begin(), bytes.end()}};
-        if (const auto it = find_value(**values, name); it != (*values)->end()) {
+        if (const auto it = find_value(values, name); it != values.end()) {
             it->second = std::move(data);
         } else {
-            (*values)->emplace(name, std::move(data));
+            values.emplace(name, std::move(data));
         }
         return {};
     });
@@ -118,16 +122,12 @@ std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std:
     if (const auto code = injected_fault(Op::DeleteValue)) {
         return std::unexpected(*code);
     }
-    return with_state([&](State& s) -> std::expected<void, std::uint32_t> {
-        const auto values = key_values(s, key);
-        if (!values) {
-            return std::unexpected(values.error());
-        }
-        const auto it = find_value(**values, name);
-        if (it == (*values)->end()) {
+    return on_key(key, [&](KeyValues& values) -> std::expected<void, std::uint32_t> {
+        const auto it = find_value(values, name);
+        if (it == values.end()) {
             return std::unexpected(error_file_not_found);
         }
-        (*values)->erase(it);
+        values.erase(it);
         return {};
     });
 }

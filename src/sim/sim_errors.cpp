@@ -59,8 +59,12 @@ std::uint32_t windows_code(int error, const std::string& linux_path) {
     }
 }
 
-std::string os_error(std::uint32_t code) {
-    return os_error_text(os::system_message(code), code);
+std::unexpected<std::string> failure(std::uint32_t code) {
+    return std::unexpected(os_error_text(os::system_message(code), code));
+}
+
+std::unexpected<std::string> errno_failure(int error, const std::string& linux_path) {
+    return failure(windows_code(error, linux_path));
 }
 
 std::string linux_path(const std::string& windows_path) {

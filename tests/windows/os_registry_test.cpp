@@ -1,5 +1,6 @@
 // The raw calls on HKEY_CURRENT_USER\Control Panel\Cursors in the run's Wine prefix.
 #include "lib/os.h"
+#include "without_cursor_key.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,27 +11,7 @@ using namespace std::literals;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Each test starts without the key, as a fresh user profile under Wine has it.
-class CursorKey : public testing::Test {
-  protected:
-    void SetUp() override { remove_key(); }
-    void TearDown() override { remove_key(); }
-    static void remove_key() {
-        const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
-        ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << status;
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
-    }
-};
-
-Bytes utf16_bytes(std::u16string_view text) {
-    Bytes bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
+using CursorKey = WithoutCursorKey;
 
 } // namespace
 
