@@ -80,18 +80,19 @@ export function recordInvokes(page) {
 
 // Holds the answers to one command until release() is called; the host still runs it at once.
 export async function holdAnswers(page, cmd) {
-  const held = [];
-  let releaseAll;
+  let releaseAll, arrive;
   const released = new Promise((resolve) => (releaseAll = resolve));
+  const arrived = new Promise((resolve) => (arrive = resolve));
   await page.route("**/ipc/invoke", async (route) => {
     if (JSON.parse(route.request().postData()).cmd !== cmd) return route.continue();
     const response = await route.fetch();
-    held.push(response);
+    arrive();
     await released;
     await route.fulfill({ response });
   });
   return {
-    arrived: () => held.length,
+    // Resolves once the program has answered the first held call.
+    arrived,
     // Later answers to the command then pass straight through.
     release: () => releaseAll(),
   };
