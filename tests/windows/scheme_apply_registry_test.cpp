@@ -8,6 +8,7 @@
 #include "logic/scheme_names.h"
 
 #include "scratch_folder.h"
+#include "without_cursor_key.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,10 +17,10 @@ using namespace tamsel;
 
 namespace {
 
-class SchemeApply : public testing::Test {
+class SchemeApply : public WithoutCursorKey {
   protected:
     void SetUp() override {
-        remove_key();
+        WithoutCursorKey::SetUp();
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", 0, nullptr, 0,
                                   KEY_ALL_ACCESS, nullptr, &key, nullptr),
@@ -46,8 +47,6 @@ class SchemeApply : public testing::Test {
         ASSERT_TRUE(os::write_file(pack + "\\c-32.ani", "RIFF"));
         state = std::make_unique<AppState>(folder / "data", folder / "packs", Settings{});
     }
-    void TearDown() override { remove_key(); }
-    static void remove_key() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\Cursors"); }
     static std::wstring text_value(const wchar_t* name, DWORD expected_type) {
         wchar_t buffer[1024] = {};
         DWORD type = 0;

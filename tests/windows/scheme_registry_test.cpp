@@ -4,6 +4,8 @@
 #include "lib/os_error.h"
 #include "logic/scheme_names.h"
 
+#include "without_cursor_key.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,24 +18,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes utf16_bytes(std::u16string_view text) {
-    Bytes bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
-class SchemeRegistry : public testing::Test {
+class SchemeRegistry : public WithoutCursorKey {
   protected:
-    void SetUp() override { remove_key(); }
-    void TearDown() override { remove_key(); }
-    static void remove_key() {
-        const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
-        ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << status;
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\Cursors");
-    }
     static HKEY open_raw() {
         HKEY key = nullptr;
         EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", 0, nullptr, 0,
