@@ -9,6 +9,7 @@
 #include "preview/test_control.h"
 #include "sim/sim.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -90,7 +91,17 @@ PreviewShell::start(PreviewOptions options) {
     shell->port_ = static_cast<std::uint16_t>(port);
     shell->origin_ = "http://127.0.0.1:" + std::to_string(port);
     shell->add_routes();
-    shell->server_thread_ = std::thread([&server] { server.listen_after_bind(); });
+    std::atomic<bool>& listen_ended = shell->listen_ended_;
+    shell->server_thread_ = std::thread([&server, &listen_ended] {
+        server.listen_after_bind();
+        listen_ended = true;
+    });
+    // stop() does nothing to a server that is not yet running, so the destructor could never end
+    // a thread that starts listening after it.
+    while (!server.is_running() && !listen_ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (listen_ended)
+        return std::unexpected(std::string("cannot listen on ") + shell->origin_);
     return shell;
 }
 

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -100,6 +101,7 @@ class PreviewShell final : public Shell {
 
     httplib::Server server_;
     std::thread server_thread_;
+    std::atomic<bool> listen_ended_ = false;
     // Last, so that it goes first: what it still runs may use everything above.
     EventLoop loop_;
 };
