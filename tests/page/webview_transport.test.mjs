@@ -65,6 +65,34 @@ describe("WebView2 channel", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test("stays on the loading view when the first load fails, and retries on settings-changed", async () => {
+    const { page, host, lastId, byCommand, status } = await openMain();
+    await host.reject(await lastId("get_autostart"), "no start-up state");
+    await host.reject(await lastId("list_packs"), "the folder is gone");
+    await host.reject(await lastId("get_settings"), "the host is not ready");
+    assert.equal(await page.locator("#root").innerHTML(), '<div class="app"><p class="note">Loading…</p></div>');
+    await host.emit("settings-changed", null);
+    assert.equal((await byCommand("get_settings")).length, 2);
+    assert.equal(await page.locator("#root").textContent(), "Loading…");
+    await host.answer(await lastId("get_settings"), SETTINGS);
+    await page.getByRole("heading", { name: "Cursor packs" }).waitFor();
+    // The event's text came last; the failed list and start-up state were kept back.
+    assert.deepEqual(await status(), ["status ok", "Your own cursors are back."]);
+    assert.equal(await page.locator(".card").count(), 0);
+    assert.equal(await page.getByLabel("Start with Windows (in the tray, for effects)").isChecked(), false);
+  });
+
+  test("shows a failed pack list, and a failed reload after the event's text", async () => {
+    const { host, lastId, status } = await openMain();
+    await host.answer(await lastId("get_settings"), SETTINGS);
+    await host.reject(await lastId("list_packs"), "the folder is gone");
+    assert.deepEqual(await status(), ["status error", "Could not list packs: the folder is gone"]);
+    await host.emit("settings-changed", null);
+    assert.deepEqual(await status(), ["status ok", "Your own cursors are back."]);
+    await host.reject(await lastId("get_settings"), "busy elsewhere");
+    assert.deepEqual(await status(), ["status error", "Could not load settings: busy elsewhere"]);
+  });
+
   test("shows the success text alone unless the notice has text", async () => {
     const { page, host, lastId, status } = await loaded();
     const cases = [
