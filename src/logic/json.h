@@ -62,7 +62,10 @@ struct Member {
 inline constexpr std::size_t max_depth = 128;
 
 // The whole text must be one JSON value with only blank, tab, LF and CR around it.
-// Invalid UTF-8 and a leading byte-order mark are refused.
+// Invalid UTF-8 and a leading byte-order mark are refused, and so is a \u escape of a surrogate
+// that is not part of a high-low pair ("invalid unicode code point"): reading never alters text.
+// An error lies at the offending character; when the text ends too early, where the missing
+// character would be.
 std::expected<Value, Error> parse(std::string_view text);
 
 // Typed decoding. The error's position is the value's begin.
