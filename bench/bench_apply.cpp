@@ -73,7 +73,9 @@ void apply_whole_pack(benchmark::State& bench) {
 }
 BENCHMARK(apply_whole_pack)->Unit(benchmark::kMillisecond);
 
-void copy_the_pack_files_alone(benchmark::State& bench) {
+// The apply ends with an atomic, durable save of settings.json; on a journalling file system its
+// flush also waits for the files copied just before, so this is the limit with that save included.
+void copy_the_pack_files(benchmark::State& bench, bool then_save_settings) {
     PackFixture fixture;
     const std::string from = join_path(fixture.packs_folder(), "midnight");
     const std::string to = join_path(join_path(fixture.data_folder(), "packs"), "midnight");
@@ -82,9 +84,14 @@ void copy_the_pack_files_alone(benchmark::State& bench) {
         for (const std::string& file : fixture.files()) {
             PackFixture::must(os::copy_file(join_path(from, file), join_path(to, file)));
         }
+        if (then_save_settings) {
+            PackFixture::must(os::write_file(join_path(fixture.data_folder(), "settings.json"),
+                                             "{\n  \"pack\": \"midnight\"\n}"));
+        }
     }
 }
-BENCHMARK(copy_the_pack_files_alone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy_the_pack_files, alone, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy_the_pack_files, then_save_settings, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tamsel
