@@ -4,114 +4,126 @@
 
 let transport = null;
 let nextId = 1;
-const pending = new Map(); // invoke id -> {resolve, reject}
+const pending = new Map();  // invoke id -> {resolve, reject}
 const handlers = new Map(); // event name -> Set of handlers
 
 function settle(message) {
-  const call = pending.get(message.id);
-  if (!call) return;
-  pending.delete(message.id);
-  if (message.ok === true) call.resolve(message.value);
-  else call.reject(errorText(message.error));
+    const call = pending.get(message.id);
+    if (!call)
+        return;
+    pending.delete(message.id);
+    if (message.ok === true)
+        call.resolve(message.value);
+    else
+        call.reject(errorText(message.error));
 }
 
 // Callers always get a text: the program's own error texts pass unchanged, anything else that a
 // host might send is shown as its JSON.
 function errorText(error) {
-  if (typeof error === "string") return error;
-  return error === undefined ? "the host gave no answer" : JSON.stringify(error);
+    if (typeof error === "string")
+        return error;
+    return error === undefined ? "the host gave no answer" : JSON.stringify(error);
 }
 
 function dispatch(message) {
-  const listeners = handlers.get(message.event);
-  if (!listeners) return;
-  // A copy, so that a handler that ends its own listening does not disturb this walk.
-  for (const handler of [...listeners]) handler({ event: message.event, payload: message.payload });
+    const listeners = handlers.get(message.event);
+    if (!listeners)
+        return;
+    // A copy, so that a handler that ends its own listening does not disturb this walk.
+    for (const handler of [...listeners])
+        handler({event : message.event, payload : message.payload});
 }
 
 function receive(message) {
-  if (message === null || typeof message !== "object") return;
-  if (message.kind === "answer") settle(message);
-  else if (message.kind === "event") dispatch(message);
+    if (message === null || typeof message !== "object")
+        return;
+    if (message.kind === "answer")
+        settle(message);
+    else if (message.kind === "event")
+        dispatch(message);
 }
 
 function webviewTransport(webview) {
-  webview.addEventListener("message", (e) => receive(e.data));
-  return {
-    label: () => (typeof window.__TAMSEL_LABEL__ === "string" ? window.__TAMSEL_LABEL__ : "main"),
-    send: (message) => webview.postMessage(JSON.stringify(message)),
-    subscribe: () => Promise.resolve(),
-  };
+    webview.addEventListener("message", (e) => receive(e.data));
+    return {
+        label : () =>
+            (typeof window.__TAMSEL_LABEL__ === "string" ? window.__TAMSEL_LABEL__ : "main"),
+        send : (message) => webview.postMessage(JSON.stringify(message)),
+        subscribe : () => Promise.resolve(),
+    };
 }
 
 function previewTransport() {
-  const label = new URLSearchParams(location.search).get("label") ?? "main";
-  let connected = null;
-  return {
-    label: () => label,
-    send: async (message) => {
-      let answer;
-      try {
-        const response = await fetch("./ipc/invoke", {
-          method: "POST",
-          headers: { "Content-Type": "application/json" },
-          body: JSON.stringify(message),
-        });
-        if (!response.ok) throw new Error(`the host answered HTTP ${response.status}`);
-        answer = await response.json();
-      } catch (e) {
-        answer = { kind: "answer", id: message.id, ok: false, error: String(e.message ?? e) };
-      }
-      receive({ ...answer, kind: "answer", id: message.id });
-    },
-    // One event stream per page, opened by the first listener. It resolves once the host has the
-    // stream, so that events sent after listen() has resolved reach the page.
-    subscribe: () =>
-      (connected ??= new Promise((resolve) => {
-        const source = new EventSource(`./ipc/events?label=${encodeURIComponent(label)}`);
-        source.addEventListener("message", (e) => {
-          try {
-            receive(JSON.parse(e.data));
-          } catch {
-            // A line that is not JSON carries nothing for the page.
-          }
-        });
-        source.addEventListener("open", () => resolve(), { once: true });
-        // The stream reconnects by itself; a listener must not wait forever meanwhile.
-        source.addEventListener("error", () => resolve(), { once: true });
-      })),
-  };
+    const label = new URLSearchParams(location.search).get("label") ?? "main";
+    let connected = null;
+    return {
+        label : () => label,
+        send : async (message) => {
+            let answer;
+            try {
+                const response = await fetch("./ipc/invoke", {
+                    method : "POST",
+                    headers : {"Content-Type" : "application/json"},
+                    body : JSON.stringify(message),
+                });
+                if (!response.ok)
+                    throw new Error(`the host answered HTTP ${response.status}`);
+                answer = await response.json();
+            } catch (e) {
+                answer =
+                    {kind : "answer", id : message.id, ok : false, error : String(e.message ?? e)};
+            }
+            receive({...answer, kind : "answer", id : message.id});
+        },
+        // One event stream per page, opened by the first listener. It resolves once the host has
+        // the stream, so that events sent after listen() has resolved reach the page.
+        subscribe : () =>
+            (connected ??= new Promise((resolve) => {
+                 const source = new EventSource(`./ipc/events?label=${encodeURIComponent(label)}`);
+                 source.addEventListener("message", (e) => {
+                     try {
+                         receive(JSON.parse(e.data));
+                     } catch {
+                         // A line that is not JSON carries nothing for the page.
+                     }
+                 });
+                 source.addEventListener("open", () => resolve(), {once : true});
+                 // The stream reconnects by itself; a listener must not wait forever meanwhile.
+                 source.addEventListener("error", () => resolve(), {once : true});
+             })),
+    };
 }
 
 function pick() {
-  transport ??= window.chrome?.webview ? webviewTransport(window.chrome.webview) : previewTransport();
-  return transport;
+    transport ??=
+        window.chrome?.webview ? webviewTransport(window.chrome.webview) : previewTransport();
+    return transport;
 }
 
-export function windowLabel() {
-  return pick().label();
-}
+export function windowLabel() { return pick().label(); }
 
 export function invoke(cmd, args = {}) {
-  const t = pick();
-  const id = nextId++;
-  return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    try {
-      t.send({ kind: "invoke", id, cmd, args });
-    } catch (e) {
-      settle({ id, ok: false, error: String(e?.message ?? e) });
-    }
-  });
+    const t = pick();
+    const id = nextId++;
+    return new Promise((resolve, reject) => {
+        pending.set(id, {resolve, reject});
+        try {
+            t.send({kind : "invoke", id, cmd, args});
+        } catch (e) {
+            settle({id, ok : false, error : String(e?.message ?? e)});
+        }
+    });
 }
 
 export async function listen(event, handler) {
-  const t = pick();
-  let set = handlers.get(event);
-  if (!set) handlers.set(event, (set = new Set()));
-  // Wrapped so that one handler can listen twice and end each listening on its own.
-  const entry = (e) => handler(e);
-  set.add(entry);
-  await t.subscribe();
-  return () => set.delete(entry);
+    const t = pick();
+    let set = handlers.get(event);
+    if (!set)
+        handlers.set(event, (set = new Set()));
+    // Wrapped so that one handler can listen twice and end each listening on its own.
+    const entry = (e) => handler(e);
+    set.add(entry);
+    await t.subscribe();
+    return () => set.delete(entry);
 }

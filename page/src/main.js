@@ -1,61 +1,63 @@
 // The main view's behaviour: the view values, what each control sends, and what the answers do.
 // The program owns all state; the page keeps the last answers it received and renders from them.
-import { listen } from "./bridge.js";
+import {listen} from "./bridge.js";
 import * as commands from "./commands.js";
-import { createMainView } from "./main_view.js";
+import {createMainView} from "./main_view.js";
 
 const RESTORED = "Your own cursors are back.";
 
 export function startMain(root) {
-  const state = { settings: null, packs: [], autostart: false, busy: false, status: null };
-  const set = (changes) => {
-    Object.assign(state, changes);
-    render(state);
-  };
-  const failure = (prefix, error) => ({ tone: "error", text: `${prefix}: ${error}` });
-  const fail = (prefix) => (error) => set({ status: failure(prefix, error) });
+    const state = {settings : null, packs : [], autostart : false, busy : false, status : null};
+    const set = (changes) => {
+        Object.assign(state, changes);
+        render(state);
+    };
+    const failure = (prefix, error) => ({tone : "error", text : `${prefix}: ${error}`});
+    const fail = (prefix) => (error) => set({status : failure(prefix, error)});
 
-  // busy is one flag: whichever action finishes clears it, even with another still in flight.
-  function run(call, success, prefix) {
-    set({ busy: true });
-    call.then(
-      (settings) => {
-        const notice = settings?.notice;
-        const text = notice ? `${success} ${notice}` : success;
-        set({ settings, status: { tone: "ok", text }, busy: false });
-      },
-      (error) => set({ status: failure(prefix, error), busy: false }),
-    );
-  }
+    // busy is one flag: whichever action finishes clears it, even with another still in flight.
+    function run(call, success, prefix) {
+        set({busy : true});
+        call.then(
+            (settings) => {
+                const notice = settings?.notice;
+                const text = notice ? `${success} ${notice}` : success;
+                set({settings, status : {tone : "ok", text}, busy : false});
+            },
+            (error) => set({status : failure(prefix, error), busy : false}),
+        );
+    }
 
-  const reloadSettings = () =>
-    commands.getSettings().then((settings) => set({ settings }), fail("Could not load settings"));
+    const reloadSettings = () =>
+        commands.getSettings().then((settings) => set({settings}), fail("Could not load settings"));
 
-  const onOff = (on) => (on ? "on" : "off");
-  const actions = {
-    apply: (pack) =>
-      run(commands.applyPack(pack.id, state.settings.size), `${pack.name} applied.`, "Could not apply"),
-    restore: () => run(commands.restore(), RESTORED, "Could not restore"),
-    size: (size) => run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size"),
-    sparkles: (on) =>
-      run(commands.setEffects(on, state.settings.trail), `Click sparkles ${onOff(on)}.`, "Could not save"),
-    trail: (on) =>
-      run(commands.setEffects(state.settings.sparkles, on), `Cursor trail ${onOff(on)}.`, "Could not save"),
-    autostart: (on) => {
-      commands.setAutostart(on).then((autostart) => set({ autostart }), fail("Could not change start-up"));
-      render(state); // the box keeps showing the program's state until the answer arrives
-    },
-    support: () => commands.openLink("support").catch(() => {}),
-    receipt: () => commands.openLink("receipt").catch(fail("Could not open the page")),
-  };
+    const onOff = (on) => (on ? "on" : "off");
+    const actions = {
+        apply : (pack) => run(commands.applyPack(pack.id, state.settings.size),
+                              `${pack.name} applied.`, "Could not apply"),
+        restore : () => run(commands.restore(), RESTORED, "Could not restore"),
+        size : (size) =>
+            run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size"),
+        sparkles : (on) => run(commands.setEffects(on, state.settings.trail),
+                               `Click sparkles ${onOff(on)}.`, "Could not save"),
+        trail : (on) => run(commands.setEffects(state.settings.sparkles, on),
+                            `Cursor trail ${onOff(on)}.`, "Could not save"),
+        autostart : (on) => {
+            commands.setAutostart(on).then((autostart) => set({autostart}),
+                                           fail("Could not change start-up"));
+            render(state); // the box keeps showing the program's state until the answer arrives
+        },
+        support : () => commands.openLink("support").catch(() => {}),
+        receipt : () => commands.openLink("receipt").catch(fail("Could not open the page")),
+    };
 
-  const render = createMainView(root, actions);
-  commands.listPacks().then((packs) => set({ packs }), fail("Could not list packs"));
-  reloadSettings();
-  commands.getAutostart().then((autostart) => set({ autostart }), () => {});
-  const listening = listen("settings-changed", () => {
+    const render = createMainView(root, actions);
+    commands.listPacks().then((packs) => set({packs}), fail("Could not list packs"));
     reloadSettings();
-    set({ status: { tone: "ok", text: RESTORED } });
-  });
-  return () => listening.then((unlisten) => unlisten());
+    commands.getAutostart().then((autostart) => set({autostart}), () => {});
+    const listening = listen("settings-changed", () => {
+        reloadSettings();
+        set({status : {tone : "ok", text : RESTORED}});
+    });
+    return () => listening.then((unlisten) => unlisten());
 }

@@ -1,120 +1,135 @@
 // How the main view looks and feels: layout, keyboard focus, and re-renders that change only what
 // differs. Screenshots of the loaded, busy and error states go to the build folder.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
+import {mkdir} from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import {after, before, describe, test} from "node:test";
 
-import { launchBrowser } from "./support/browser.mjs";
-import { openMain, statusReads } from "./support/main_page.mjs";
-import { holdAnswers } from "./support/preview.mjs";
+import {launchBrowser} from "./support/browser.mjs";
+import {openMain, statusReads} from "./support/main_page.mjs";
+import {holdAnswers} from "./support/preview.mjs";
 
 const SHOTS = process.env.TAMSEL_SCREENSHOTS;
 
 let browser;
 before(async () => {
-  browser = await launchBrowser();
-  await mkdir(SHOTS, { recursive: true });
+    browser = await launchBrowser();
+    await mkdir(SHOTS, {recursive : true});
 });
 after(() => browser?.close());
 
-const shot = (page, name) => page.screenshot({ path: path.join(SHOTS, `${name}.png`), fullPage: true });
+const shot = (page, name) =>
+    page.screenshot({path : path.join(SHOTS, `${name}.png`), fullPage : true});
 
 describe("main view look", () => {
-  test("is at most 1000 px wide, centred, with as many 170 px columns as fit", async (t) => {
-    const { page } = await openMain(t, browser);
-    for (const width of [760, 980, 1400]) {
-      await page.setViewportSize({ width, height: 720 });
-      const layout = await page.evaluate(() => {
-        const app = document.querySelector(".app").getBoundingClientRect();
-        const grid = document.querySelector(".grid");
-        const style = getComputedStyle(grid);
-        return {
-          app: [app.left, app.width],
-          inner: grid.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-          gap: parseFloat(style.columnGap),
-          columns: style.gridTemplateColumns.split(" ").map(parseFloat),
-        };
-      });
-      const appWidth = Math.min(width, 1000);
-      assert.deepEqual(layout.app, [(width - appWidth) / 2, appWidth], `container at ${width}`);
-      const fit = Math.floor((layout.inner + layout.gap) / (170 + layout.gap));
-      assert.equal(layout.columns.length, fit, `columns at ${width}`);
-      assert.ok(layout.columns.every((c) => Math.abs(c - layout.columns[0]) < 0.5 && c >= 170));
-    }
-  });
-
-  test("changes elements in place: no picture is reloaded and the slider keeps the keyboard focus", async (t) => {
-    const { page, invokes, card } = await openMain(t, browser);
-    await page.evaluate(() => {
-      window.__before = [...document.querySelectorAll("#root *")];
-      window.__sources = [];
-      new MutationObserver((records) => window.__sources.push(...records.map((r) => r.target.tagName))).observe(
-        document.getElementById("root"),
-        { subtree: true, attributeFilter: ["src"] },
-      );
+    test("is at most 1000 px wide, centred, with as many 170 px columns as fit", async (t) => {
+        const {page} = await openMain(t, browser);
+        for (const width of [760, 980, 1400]) {
+            await page.setViewportSize({width, height : 720});
+            const layout = await page.evaluate(() => {
+                const app = document.querySelector(".app").getBoundingClientRect();
+                const grid = document.querySelector(".grid");
+                const style = getComputedStyle(grid);
+                return {
+                    app : [ app.left, app.width ],
+                    inner : grid.clientWidth - parseFloat(style.paddingLeft) -
+                                parseFloat(style.paddingRight),
+                    gap : parseFloat(style.columnGap),
+                    columns : style.gridTemplateColumns.split(" ").map(parseFloat),
+                };
+            });
+            const appWidth = Math.min(width, 1000);
+            assert.deepEqual(layout.app, [ (width - appWidth) / 2, appWidth ],
+                             `container at ${width}`);
+            const fit = Math.floor((layout.inner + layout.gap) / (170 + layout.gap));
+            assert.equal(layout.columns.length, fit, `columns at ${width}`);
+            assert.ok(
+                layout.columns.every((c) => Math.abs(c - layout.columns[0]) < 0.5 && c >= 170));
+        }
     });
-    await card("Midnight").getByRole("button").click();
-    await statusReads(page, "Midnight applied.");
-    const slider = page.locator("input[type=range]");
-    await slider.focus();
-    for (const [key, size] of [["ArrowRight", 48], ["ArrowRight", 64], ["ArrowLeft", 48]]) {
-      await page.keyboard.press(key);
-      await statusReads(page, `Size set to ${size} px.`);
-      assert.equal(await slider.evaluate((s) => s === document.activeElement), true, "the slider keeps the focus");
-    }
-    assert.deepEqual(invokes.filter((i) => i.cmd === "set_size").map((i) => i.args.size), [48, 64, 48]);
-    const kept = await page.evaluate(() => {
-      const now = new Set(document.querySelectorAll("#root *"));
-      return { lost: window.__before.filter((e) => !now.has(e)).length, sources: window.__sources };
+
+    test(
+        "changes elements in place: no picture is reloaded and the slider keeps the keyboard focus",
+        async (t) => {
+            const {page, invokes, card} = await openMain(t, browser);
+            await page.evaluate(() => {
+                window.__before = [...document.querySelectorAll("#root *") ];
+                window.__sources = [];
+                new MutationObserver(
+                    (records) => window.__sources.push(...records.map((r) => r.target.tagName)))
+                    .observe(
+                        document.getElementById("root"),
+                        {subtree : true, attributeFilter : [ "src" ]},
+                    );
+            });
+            await card("Midnight").getByRole("button").click();
+            await statusReads(page, "Midnight applied.");
+            const slider = page.locator("input[type=range]");
+            await slider.focus();
+            for (const [key, size] of [[ "ArrowRight", 48 ], [ "ArrowRight", 64 ],
+                                       [ "ArrowLeft", 48 ]]) {
+                await page.keyboard.press(key);
+                await statusReads(page, `Size set to ${size} px.`);
+                assert.equal(await slider.evaluate((s) => s === document.activeElement), true,
+                             "the slider keeps the focus");
+            }
+            assert.deepEqual(invokes.filter((i) => i.cmd === "set_size").map((i) => i.args.size),
+                             [ 48, 64, 48 ]);
+            const kept = await page.evaluate(() => {
+                const now = new Set(document.querySelectorAll("#root *"));
+                return {
+                    lost : window.__before.filter((e) => !now.has(e)).length,
+                    sources : window.__sources
+                };
+            });
+            assert.deepEqual(kept, {lost : 0, sources : []});
+        });
+
+    test("shows where the keyboard focus is", async (t) => {
+        const {page} = await openMain(t, browser);
+        const rings = [];
+        for (let i = 0; i < 4; i++) {
+            await page.keyboard.press("Tab");
+            rings.push(await page.evaluate(() => {
+                const style = getComputedStyle(document.activeElement);
+                return [ document.activeElement.tagName, style.outlineStyle, style.outlineWidth ];
+            }));
+        }
+        for (const [tag, style, width] of rings) {
+            assert.notEqual(style, "none", `${tag} shows its focus`);
+            assert.notEqual(width, "0px");
+        }
     });
-    assert.deepEqual(kept, { lost: 0, sources: [] });
-  });
 
-  test("shows where the keyboard focus is", async (t) => {
-    const { page } = await openMain(t, browser);
-    const rings = [];
-    for (let i = 0; i < 4; i++) {
-      await page.keyboard.press("Tab");
-      rings.push(await page.evaluate(() => {
-        const style = getComputedStyle(document.activeElement);
-        return [document.activeElement.tagName, style.outlineStyle, style.outlineWidth];
-      }));
-    }
-    for (const [tag, style, width] of rings) {
-      assert.notEqual(style, "none", `${tag} shows its focus`);
-      assert.notEqual(width, "0px");
-    }
-  });
+    test("looks right loaded, busy and with an error (screenshots)", async (t) => {
+        const {page, preview, card} = await openMain(t, browser);
+        await card("Neon Arcade").getByRole("button").click();
+        await statusReads(page, "Neon Arcade applied.");
+        await page.evaluate(
+            () => Promise.all([...document.images ].map((i) => i.decode().catch(() => {}))));
+        await shot(page, "main-loaded");
 
-  test("looks right loaded, busy and with an error (screenshots)", async (t) => {
-    const { page, preview, card } = await openMain(t, browser);
-    await card("Neon Arcade").getByRole("button").click();
-    await statusReads(page, "Neon Arcade applied.");
-    await page.evaluate(() => Promise.all([...document.images].map((i) => i.decode().catch(() => {}))));
-    await shot(page, "main-loaded");
+        const held = await holdAnswers(page, "apply_pack");
+        await card("Pixel Pop").getByRole("button").click();
+        await held.arrived;
+        await shot(page, "main-busy");
+        held.release();
+        await statusReads(page, "Pixel Pop applied.");
 
-    const held = await holdAnswers(page, "apply_pack");
-    await card("Pixel Pop").getByRole("button").click();
-    await held.arrived;
-    await shot(page, "main-busy");
-    held.release();
-    await statusReads(page, "Pixel Pop applied.");
-
-    await preview.fail("WriteFile", 5);
-    await page.getByLabel("Cursor trail", { exact: true }).click();
-    const [tone] = await statusReads(page, "Could not save: ");
-    assert.equal(tone, "status error");
-    await shot(page, "main-error");
-    const colours = await page.evaluate(() => [
-      getComputedStyle(document.querySelector(".status")).backgroundColor,
-      getComputedStyle(document.querySelector(".card.on")).borderColor,
-      getComputedStyle(document.querySelector("header h1")).backgroundImage,
-    ]);
-    assert.deepEqual(colours, [
-      "rgba(255, 70, 90, 0.18)",
-      "rgb(255, 63, 164)",
-      "linear-gradient(90deg, rgb(255, 63, 164), rgb(255, 201, 74))",
-    ]);
-  });
+        await preview.fail("WriteFile", 5);
+        await page.getByLabel("Cursor trail", {exact : true}).click();
+        const [tone] = await statusReads(page, "Could not save: ");
+        assert.equal(tone, "status error");
+        await shot(page, "main-error");
+        const colours = await page.evaluate(
+            () => [getComputedStyle(document.querySelector(".status")).backgroundColor,
+                   getComputedStyle(document.querySelector(".card.on")).borderColor,
+                   getComputedStyle(document.querySelector("header h1")).backgroundImage,
+        ]);
+        assert.deepEqual(colours, [
+            "rgba(255, 70, 90, 0.18)",
+            "rgb(255, 63, 164)",
+            "linear-gradient(90deg, rgb(255, 63, 164), rgb(255, 201, 74))",
+        ]);
+    });
 });

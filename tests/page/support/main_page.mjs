@@ -1,26 +1,27 @@
 // The main view opened in a browser against a fresh preview.
-import { newPage } from "./browser.mjs";
-import { recordInvokes, startPreview } from "./preview.mjs";
+import {newPage} from "./browser.mjs";
+import {recordInvokes, startPreview} from "./preview.mjs";
 
-export async function openMain(t, browser, { preview: options, waitForPacks = 6 } = {}) {
-  const preview = await startPreview(t, options);
-  const page = await newPage(browser);
-  t.after(() => page.context().close());
-  const invokes = recordInvokes(page);
-  await page.goto(preview.url());
-  await page.locator(".app header").waitFor();
-  if (waitForPacks) await page.locator(".card").nth(waitForPacks - 1).waitFor();
-  const status = async () => {
-    const box = page.locator(".app > .status");
-    return (await box.count()) ? box.evaluate((e) => [e.className, e.textContent]) : null;
-  };
-  const card = (name) => page.locator(".card", { has: page.locator("strong", { hasText: name }) });
-  return { preview, page, invokes, status, card };
+export async function openMain(t, browser, {preview : options, waitForPacks = 6} = {}) {
+    const preview = await startPreview(t, options);
+    const page = await newPage(browser);
+    t.after(() => page.context().close());
+    const invokes = recordInvokes(page);
+    await page.goto(preview.url());
+    await page.locator(".app header").waitFor();
+    if (waitForPacks)
+        await page.locator(".card").nth(waitForPacks - 1).waitFor();
+    const status = async () => {
+        const box = page.locator(".app > .status");
+        return (await box.count()) ? box.evaluate((e) => [e.className, e.textContent]) : null;
+    };
+    const card = (name) => page.locator(".card", {has : page.locator("strong", {hasText : name})});
+    return {preview, page, invokes, status, card};
 }
 
 // Waits until the status line reads `text`, and returns [className, text].
 export async function statusReads(page, text) {
-  const box = page.locator(".app > .status");
-  await box.filter({ hasText: text }).waitFor();
-  return box.evaluate((e) => [e.className, e.textContent]);
+    const box = page.locator(".app > .status");
+    await box.filter({hasText : text}).waitFor();
+    return box.evaluate((e) => [e.className, e.textContent]);
 }

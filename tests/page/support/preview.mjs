@@ -1,99 +1,108 @@
 // One preview shell per test: the real command handler on the simulated Windows layer, on a free
 // port of 127.0.0.1, with a fresh data folder, and its test control channel.
-import { spawn } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import {spawn} from "node:child_process";
+import {mkdtemp, rm} from "node:fs/promises";
+import {tmpdir} from "node:os";
 import path from "node:path";
 
 const PREVIEW = process.env.TAMSEL_PREVIEW;
 
 // Starts a preview and stops it when the test `t` ends. `prepare(dataFolder)` runs before start.
-export async function startPreview(t, { packsFolder, prepare } = {}) {
-  const folder = await mkdtemp(path.join(tmpdir(), "tamsel-page-"));
-  const dataFolder = path.join(folder, "data");
-  await prepare?.(dataFolder);
-  const args = ["--test-control", "--data-folder", dataFolder, "--registry-file", path.join(folder, "registry.json")];
-  if (packsFolder) args.push("--packs-folder", packsFolder);
-  if (process.env.TAMSEL_PAGE_DIR) args.push("--page-folder", process.env.TAMSEL_PAGE_DIR);
-  const child = spawn(PREVIEW, args, { stdio: ["ignore", "pipe", "inherit"] });
-  const exited = new Promise((resolve) => child.once("exit", resolve));
-  t.after(async () => {
-    child.kill("SIGTERM");
-    await exited;
-    await rm(folder, { recursive: true, force: true });
-  });
-
-  const address = await new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const found = /listening on (\S+)/.exec(out);
-      if (found) resolve(found[1]);
+export async function startPreview(t, {packsFolder, prepare} = {}) {
+    const folder = await mkdtemp(path.join(tmpdir(), "tamsel-page-"));
+    const dataFolder = path.join(folder, "data");
+    await prepare?.(dataFolder);
+    const args = [
+        "--test-control", "--data-folder", dataFolder, "--registry-file",
+        path.join(folder, "registry.json")
+    ];
+    if (packsFolder)
+        args.push("--packs-folder", packsFolder);
+    if (process.env.TAMSEL_PAGE_DIR)
+        args.push("--page-folder", process.env.TAMSEL_PAGE_DIR);
+    const child = spawn(PREVIEW, args, {stdio : [ "ignore", "pipe", "inherit" ]});
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    t.after(async () => {
+        child.kill("SIGTERM");
+        await exited;
+        await rm(folder, {recursive : true, force : true});
     });
-    exited.then((code) => reject(new Error(`tamsel-preview exited with ${code} before listening`)));
-  });
-  const base = address.replace(/index\.html$/, "");
 
-  const control = async (method, name, body) => {
-    const response = await fetch(`${base}test/${name}`, {
-      method,
-      headers: { "Content-Type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
+    const address = await new Promise((resolve, reject) => {
+        let out = "";
+        child.stdout.on("data", (chunk) => {
+            out += chunk;
+            const found = /listening on (\S+)/.exec(out);
+            if (found)
+                resolve(found[1]);
+        });
+        exited.then((code) =>
+                        reject(new Error(`tamsel-preview exited with ${code} before listening`)));
     });
-    const text = await response.text();
-    if (!response.ok) throw new Error(`test/${name}: ${text}`);
-    return JSON.parse(text);
-  };
-  let nextId = 1_000_000;
-  return {
-    dataFolder,
-    url: (label) => (label ? `${address}?label=${label}` : address),
-    // A command sent by the test itself, as the page would send it: the answer message.
-    invoke: async (cmd, args = {}) => {
-      const response = await fetch(`${base}ipc/invoke`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ kind: "invoke", id: nextId++, cmd, args }),
-      });
-      return response.json();
-    },
-    fail: (op, code, options = {}) => control("POST", "fail", { op, code, ...options }),
-    clearFaults: () => control("POST", "clear-faults"),
-    trayRestore: () => control("POST", "tray-restore"),
-    emit: (label, event, payload) => control("POST", "emit", { label, event, payload }),
-    listeners: (label) => control("GET", `listeners?label=${label}`),
-    opened: () => control("GET", "opened"),
-  };
+    const base = address.replace(/index\.html$/, "");
+
+    const control = async (method, name, body) => {
+        const response = await fetch(`${base}test/${name}`, {
+            method,
+            headers : {"Content-Type" : "application/json"},
+            body : body === undefined ? undefined : JSON.stringify(body),
+        });
+        const text = await response.text();
+        if (!response.ok)
+            throw new Error(`test/${name}: ${text}`);
+        return JSON.parse(text);
+    };
+    let nextId = 1_000_000;
+    return {
+        dataFolder,
+        url : (label) => (label ? `${address}?label=${label}` : address),
+        // A command sent by the test itself, as the page would send it: the answer message.
+        invoke : async (cmd, args = {}) => {
+            const response = await fetch(`${base}ipc/invoke`, {
+                method : "POST",
+                headers : {"Content-Type" : "application/json"},
+                body : JSON.stringify({kind : "invoke", id : nextId++, cmd, args}),
+            });
+            return response.json();
+        },
+        fail : (op, code, options = {}) => control("POST", "fail", {op, code, ...options}),
+        clearFaults : () => control("POST", "clear-faults"),
+        trayRestore : () => control("POST", "tray-restore"),
+        emit : (label, event, payload) => control("POST", "emit", {label, event, payload}),
+        listeners : (label) => control("GET", `listeners?label=${label}`),
+        opened : () => control("GET", "opened"),
+    };
 }
 
 // Every command the page sends, in order, as {cmd, args}.
 export function recordInvokes(page) {
-  const invokes = [];
-  page.on("request", (request) => {
-    if (request.url().endsWith("/ipc/invoke")) {
-      const { cmd, args } = JSON.parse(request.postData());
-      invokes.push({ cmd, args });
-    }
-  });
-  return invokes;
+    const invokes = [];
+    page.on("request", (request) => {
+        if (request.url().endsWith("/ipc/invoke")) {
+            const {cmd, args} = JSON.parse(request.postData());
+            invokes.push({cmd, args});
+        }
+    });
+    return invokes;
 }
 
 // Holds the answers to one command until release() is called; the host still runs it at once.
 export async function holdAnswers(page, cmd) {
-  let releaseAll, arrive;
-  const released = new Promise((resolve) => (releaseAll = resolve));
-  const arrived = new Promise((resolve) => (arrive = resolve));
-  await page.route("**/ipc/invoke", async (route) => {
-    if (JSON.parse(route.request().postData()).cmd !== cmd) return route.continue();
-    const response = await route.fetch();
-    arrive();
-    await released;
-    await route.fulfill({ response });
-  });
-  return {
-    // Resolves once the program has answered the first held call.
-    arrived,
-    // Later answers to the command then pass straight through.
-    release: () => releaseAll(),
-  };
+    let releaseAll, arrive;
+    const released = new Promise((resolve) => (releaseAll = resolve));
+    const arrived = new Promise((resolve) => (arrive = resolve));
+    await page.route("**/ipc/invoke", async (route) => {
+        if (JSON.parse(route.request().postData()).cmd !== cmd)
+            return route.continue();
+        const response = await route.fetch();
+        arrive();
+        await released;
+        await route.fulfill({response});
+    });
+    return {
+        // Resolves once the program has answered the first held call.
+        arrived,
+        // Later answers to the command then pass straight through.
+        release : () => releaseAll(),
+    };
 }
