@@ -225,7 +225,13 @@ describe("main view controls", () => {
             assert.equal(direct.ok, false, `${op} makes ${cmd[0]} fail`);
             // ...and the page shows it unchanged after its prefix.
             await preview.fail(op, ACCESS_DENIED);
+            // Two cases in a row can end in the same text, so wait for this case's own answer
+            // and for the page to leave its busy state before reading the controls.
+            const answered = page.waitForResponse((r) => r.url().endsWith("/ipc/invoke"));
             await act();
+            await answered;
+            await page.waitForFunction(
+                () => ![...document.querySelectorAll("button, input") ].some((c) => c.disabled));
             const text = `${prefix}: ${direct.error}`;
             assert.deepEqual(await statusReads(page, text), [ "status error", text ]);
             assert.deepEqual(await unchanged(), settled,
