@@ -5,6 +5,12 @@ import {SIZE_STEPS, sizePosition} from "./sizes.js";
 
 const INTRO =
     "Pick a pack and click Apply. Your own cursors are saved first, and Restore puts them back in one click.";
+// Build settings, put in by the bundler: the maker's support address and the program's version.
+const ABOUT = [
+    `Tamsel Cursors ${TAMSEL_VERSION} by TamselSoftware. Questions or trouble? Write to `,
+    el("strong", {}, [ TAMSEL_SUPPORT_EMAIL ]),
+    ".",
+];
 const EFFECTS_NOTE =
     "Effects run while Tamsel Cursors is open or in the tray, and pause automatically while a full-screen game or video is in front.";
 
@@ -82,7 +88,8 @@ function createLoaded(actions) {
                     el("p", {className : "note"}, [ EFFECTS_NOTE ]),
                     autostart.label,
                 ]),
-        section("About", [ el("div", {className : "row"}, [ support, receipt ]) ]),
+        section("About",
+                [ el("p", {className : "note"}, ABOUT), el("div", {className : "row"}, [ support, receipt ]) ]),
     ]);
 
     const cards = new Map(); // pack id -> card

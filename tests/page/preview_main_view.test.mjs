@@ -99,6 +99,10 @@ describe("main view", () => {
             [
                 "section", [ 'h2 "About"' ],
                 [
+                    'p.note "Tamsel Cursors 1.0.2 by TamselSoftware. Questions or trouble? Write to ."',
+                    [ 'strong "support@tamselsoftware.com"' ]
+                ],
+                [
                     "div.row", [ 'button "Email support"' ],
                     [ 'button "Re-download from your receipt"' ]
                 ]

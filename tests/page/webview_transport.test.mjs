@@ -67,7 +67,7 @@ describe("WebView2 channel", () => {
         await host.answer(9999, PACKS); // an id the page never used is ignored
         await host.answer(await lastId("list_packs"), PACKS);
         await page.locator(".card").nth(1).waitFor();
-        assert.equal(await page.locator(".note strong").textContent(), "Midnight");
+        assert.equal(await page.locator("header .note strong").textContent(), "Midnight");
         assert.equal(
             await page.getByLabel("Start with Windows (in the tray, for effects)").isChecked(),
             true);
