@@ -89,7 +89,10 @@ function createLoaded(actions) {
                     autostart.label,
                 ]),
         section("About",
-                [ el("p", {className : "note"}, ABOUT), el("div", {className : "row"}, [ support, receipt ]) ]),
+                [
+                    el("p", {className : "note"}, ABOUT),
+                    el("div", {className : "row"}, [ support, receipt ])
+                ]),
     ]);
 
     const cards = new Map(); // pack id -> card
