@@ -17,8 +17,8 @@ namespace tamsel {
 struct RegVal {
     enum class Type { Sz, ExpandSz, Dword };
     Type type = Type::Sz;
-    std::string text;          // Sz, ExpandSz (kept exactly as stored, never expanded)
-    std::uint32_t number = 0;  // Dword
+    std::string text;         // Sz, ExpandSz (kept exactly as stored, never expanded)
+    std::uint32_t number = 0; // Dword
 
     static RegVal sz(std::string t) { return {Type::Sz, std::move(t), 0}; }
     static RegVal expand_sz(std::string t) { return {Type::ExpandSz, std::move(t), 0}; }
@@ -38,7 +38,9 @@ struct ValueChange {
     std::string name; // empty: the key's default value
     RegVal value;     // Set only
 
-    static ValueChange set(std::string name, RegVal v) { return {Action::Set, std::move(name), std::move(v)}; }
+    static ValueChange set(std::string name, RegVal v) {
+        return {Action::Set, std::move(name), std::move(v)};
+    }
     static ValueChange remove(std::string name) { return {Action::Delete, std::move(name), {}}; }
     bool operator==(const ValueChange&) const = default;
 };

@@ -27,7 +27,8 @@ std::optional<std::string> temp_folder();
 std::optional<std::string> system_message(std::uint32_t code);
 
 // ---- Files ----
-std::expected<void, std::string> create_folders(const std::string& path); // with parents; existing ok
+std::expected<void, std::string>
+create_folders(const std::string& path); // with parents; existing ok
 std::expected<std::string, std::string> read_file(const std::string& path);
 // Replaces the file completely or leaves it as it was (temporary file beside it, atomic replace).
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes);
@@ -66,12 +67,14 @@ struct RegistryData {
 };
 
 // Errors are the Windows error codes that the calls returned.
-std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading();  // RegOpenKeyExW, KEY_READ
+std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading();   // RegOpenKeyExW, KEY_READ
 std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing(); // RegCreateKeyExW
 // The whole value, however large; an empty name is the key's default value.
-std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key, const std::string& name);
+std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
+                                                       const std::string& name);
 std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
-                                             std::uint32_t type, std::span<const std::uint8_t> bytes);
+                                             std::uint32_t type,
+                                             std::span<const std::uint8_t> bytes);
 std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name);
 
 // ---- System ----

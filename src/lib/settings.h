@@ -13,7 +13,8 @@ namespace tamsel {
 struct AppState;
 
 struct Settings {
-    std::optional<std::string> pack; // the applied pack's id; absent while the user's own cursors are in use
+    std::optional<std::string>
+        pack; // the applied pack's id; absent while the user's own cursors are in use
     std::uint32_t size = 32;
     bool sparkles = false;
     bool trail = false;

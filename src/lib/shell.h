@@ -41,7 +41,8 @@ class Window {
     virtual std::expected<void, std::string> hide() = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> focus() = 0;
-    virtual std::expected<void, std::string> set_position(std::int32_t x, std::int32_t y) = 0; // physical pixels
+    virtual std::expected<void, std::string> set_position(std::int32_t x,
+                                                          std::int32_t y) = 0; // physical pixels
     virtual std::expected<void, std::string> set_size(std::int32_t width, std::int32_t height) = 0;
     virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
     virtual std::expected<void, std::string> set_always_on_top(bool on_top) = 0;
