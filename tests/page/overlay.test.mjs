@@ -19,13 +19,17 @@ before(async () => {
 });
 after(() => browser?.close());
 
+// Records each frame's timestamp; a test may set window.__early to hand the page timestamps that
+// many milliseconds before the clock's, as a frame that began before an event arrived would have.
 function recordFrames() {
     window.__frames = [];
     window.__requests = 0;
+    window.__early = 0;
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) => {
         window.__requests++;
-        return request((t) => {
+        return request((clock) => {
+            const t = clock - window.__early;
             window.__frames.push(t);
             callback(t);
         });
@@ -152,6 +156,21 @@ describe("overlay view", () => {
             assert.deepEqual(pixel, opaque(SPARKLE, shown));
         }
     });
+
+    test("draws nothing for a frame from before a sprite's start and keeps the sprite",
+         async () => {
+             const {page, fx, step, lastFrame, pixels} = await openOverlay();
+             await fx("click", 100, 100);
+             for (const early of [100, 0]) {
+                 await page.evaluate((ms) => (window.__early = ms), early);
+                 await step();
+                 const index = frameIndex(await lastFrame(), START);
+                 assert.equal(index<0, early>0, `frame index ${index}`);
+                 assert.deepEqual((await pixels([ [ 100, 100 ] ]))[0],
+                                  index < 0 ? CLEAR : opaque(SPARKLE, index),
+                                  `frame index ${index}`);
+             }
+         });
 
     test("accepts moves up to 61 live sprites and clicks at any count", async () => {
         const {fx, step, pixels} = await openOverlay();

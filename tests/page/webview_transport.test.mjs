@@ -143,6 +143,23 @@ describe("WebView2 channel", () => {
         }
     });
 
+    test("sets the start-up box to the program's answer, not to the state asked for", async () => {
+        const {page, host, lastId} = await loaded();
+        const startBox = page.getByLabel("Start with Windows (in the tray, for effects)");
+        const cases = [
+            {asked : true, answer : false},
+            {asked : true, answer : true},
+            {asked : false, answer : true}, // the program says the entry is still there
+            {asked : false, answer : false},
+        ];
+        for (const {asked, answer} of cases) {
+            await startBox.click();
+            assert.deepEqual((await host.posted()).at(-1).args, {enabled : asked});
+            await host.answer(await lastId("set_autostart"), answer);
+            assert.equal(await startBox.isChecked(), answer, `asked ${asked}, answered ${answer}`);
+        }
+    });
+
     test("clears busy when any action finishes and keeps the record that arrived last",
          async () => {
              const {page, host, lastId, status} = await loaded();
