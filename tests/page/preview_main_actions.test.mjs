@@ -231,7 +231,7 @@ describe("main view controls", () => {
             await act();
             await answered;
             await page.waitForFunction(
-                () => ![...document.querySelectorAll("button, input") ].some((c) => c.disabled));
+                () => ![...document.querySelectorAll("button, input")].some((c) => c.disabled));
             const text = `${prefix}: ${direct.error}`;
             assert.deepEqual(await statusReads(page, text), [ "status error", text ]);
             assert.deepEqual(await unchanged(), settled,

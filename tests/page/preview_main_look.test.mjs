@@ -85,18 +85,28 @@ describe("main view look", () => {
             assert.deepEqual(kept, {lost : 0, sources : []});
         });
 
-    test("shows where the keyboard focus is", async (t) => {
+    test("shows where the keyboard focus is on every kind of control", async (t) => {
         const {page} = await openMain(t, browser);
+        const controls = await page.locator("button:enabled, input").count();
         const rings = [];
-        for (let i = 0; i < 4; i++) {
+        for (let i = 0; i < controls; i++) {
             await page.keyboard.press("Tab");
             rings.push(await page.evaluate(() => {
-                const style = getComputedStyle(document.activeElement);
-                return [ document.activeElement.tagName, style.outlineStyle, style.outlineWidth ];
+                const focused = document.activeElement;
+                const style = getComputedStyle(focused);
+                const kind =
+                    focused.type === "submit" ? focused.className || "plain" : focused.type;
+                return [ `${focused.tagName} ${kind}`, style.outlineStyle, style.outlineWidth ];
             }));
         }
-        for (const [tag, style, width] of rings) {
-            assert.notEqual(style, "none", `${tag} shows its focus`);
+        assert.deepEqual([...new Set(rings.map(([ kind ]) => kind)) ].sort(), [
+            "BUTTON plain",
+            "BUTTON primary",
+            "INPUT checkbox",
+            "INPUT range",
+        ]);
+        for (const [kind, style, width] of rings) {
+            assert.notEqual(style, "none", `${kind} shows its focus`);
             assert.notEqual(width, "0px");
         }
     });

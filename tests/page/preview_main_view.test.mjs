@@ -12,6 +12,7 @@ import {holdAnswers, startPreview} from "./support/preview.mjs";
 const PACK_ORDER =
     [ "tamsel-glow", "neon-arcade", "pixel-pop", "kawaii-paw", "midnight", "spooky" ];
 const PACKS_FOLDER = path.resolve(import.meta.dirname, "../../packs");
+const VERSION = process.env.TAMSEL_VERSION; // the program's version, a build setting
 
 let browser;
 before(async () => (browser = await launchBrowser()));
@@ -68,6 +69,11 @@ describe("main view", () => {
                               ],
                               [ 'button.primary "Apply"' ],
         ];
+        // The About box names the address that "Email support" writes to; both are build settings.
+        const opened = page.waitForResponse((r) => r.url().endsWith("/ipc/invoke"));
+        await page.getByRole("button", {name : "Email support"}).click();
+        await opened;
+        const [supportAddress] = (await preview.opened()).map((a) => /^mailto:([^?]+)/.exec(a)[1]);
         const view =
             await page.locator("#root > .app")
                 .evaluate((app, f) => new Function(`return ${f}`)()(app), outline.toString());
@@ -99,8 +105,9 @@ describe("main view", () => {
             [
                 "section", [ 'h2 "About"' ],
                 [
-                    'p.note "Tamsel Cursors 1.0.2 by TamselSoftware. Questions or trouble? Write to ."',
-                    [ 'strong "support@tamselsoftware.com"' ]
+                    `p.note "Tamsel Cursors ${
+                        VERSION} by TamselSoftware. Questions or trouble? Write to ."`,
+                    [ `strong "${supportAddress}"` ]
                 ],
                 [
                     "div.row", [ 'button "Email support"' ],
