@@ -28,7 +28,8 @@ async function openMain(label = "main") {
     await page.waitForFunction(() => window.__host.posted.length === 3);
     const byCommand = async (cmd) => (await host.posted()).filter((m) => m.cmd === cmd);
     const lastId = async (cmd) => (await byCommand(cmd)).at(-1).id;
-    const status = () => page.locator(".status").evaluate((e) => [e.className, e.textContent]);
+    const status = () =>
+        page.locator(".app > .status:last-child").evaluate((e) => [e.className, e.textContent]);
     return {page, host, byCommand, lastId, status};
 }
 

@@ -2,6 +2,9 @@
 import {newPage} from "./browser.mjs";
 import {recordInvokes, startPreview} from "./preview.mjs";
 
+// The status line is always the container's last element.
+const STATUS = ".app > .status:last-child";
+
 export async function openMain(t, browser, {preview : options, waitForPacks = 6} = {}) {
     const preview = await startPreview(t, options);
     const page = await newPage(browser);
@@ -12,7 +15,7 @@ export async function openMain(t, browser, {preview : options, waitForPacks = 6}
     if (waitForPacks)
         await page.locator(".card").nth(waitForPacks - 1).waitFor();
     const status = async () => {
-        const box = page.locator(".app > .status");
+        const box = page.locator(STATUS);
         return (await box.count()) ? box.evaluate((e) => [e.className, e.textContent]) : null;
     };
     const card = (name) => page.locator(".card", {has : page.locator("strong", {hasText : name})});
@@ -21,7 +24,7 @@ export async function openMain(t, browser, {preview : options, waitForPacks = 6}
 
 // Waits until the status line reads `text`, and returns [className, text].
 export async function statusReads(page, text) {
-    const box = page.locator(".app > .status");
+    const box = page.locator(STATUS);
     await box.filter({hasText : text}).waitFor();
     return box.evaluate((e) => [e.className, e.textContent]);
 }
