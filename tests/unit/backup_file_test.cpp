@@ -146,6 +146,7 @@ TEST_F(BackupFileTest, EnsureFailuresWriteNothing) {
     };
     for (const auto& c : cases) {
         sim::reset();
+        (void)os::remove_tree(data_folder);
         sim::set_registry_key(sim::cursor_key_path, c.key);
         if (c.key) {
             sim::fail(c.op,
@@ -155,6 +156,8 @@ TEST_F(BackupFileTest, EnsureFailuresWriteNothing) {
         ASSERT_FALSE(saved.has_value()) << c.what;
         EXPECT_EQ(saved.error(), c.error) << c.what;
         EXPECT_FALSE(exists(backup_file())) << c.what;
+        // The scheme is read before the folder is made, so a failed read leaves no trace at all.
+        EXPECT_EQ(exists(data_folder), c.op == sim::Op::WriteFile) << c.what;
     }
 }
 
@@ -168,6 +171,19 @@ TEST_F(BackupFileTest, AnUnreadableAttributeDoesNotReplaceTheBackup) {
     sim::fail(sim::Op::Attributes, sim::error_sharing_violation);
     ASSERT_TRUE(ensure_backup(data_folder).has_value());
     EXPECT_EQ(os::read_file(backup_file()), first);
+}
+
+// Nor may a failed look keep the first backup from being taken: with no file there, applying
+// would go on and the user's scheme would be saved nowhere.
+TEST_F(BackupFileTest, AnUnreadableAttributeOfNoFileStillSavesTheScheme) {
+    sim::set_registry_key(sim::cursor_key_path, test::mixed_user_scheme());
+    sim::fail(sim::Op::Attributes, sim::error_sharing_violation);
+    ASSERT_TRUE(ensure_backup(data_folder).has_value());
+    EXPECT_GE(sim::calls(sim::Op::Attributes), 1u); // the look did fail
+    const auto loaded = load_backup(data_folder);
+    ASSERT_TRUE(std::holds_alternative<Backup>(loaded));
+    EXPECT_EQ(std::get<Backup>(loaded).values.at("Arrow"),
+              RegVal::expand_sz("%SystemRoot%\\cursors\\arrow_rl.cur"));
 }
 
 TEST_F(BackupFileTest, LoadTellsMissingFromDamaged) {

@@ -2,6 +2,8 @@
 
 #include "scheme_fixture.h"
 
+#include <algorithm>
+
 namespace tamsel {
 namespace {
 
@@ -75,7 +77,9 @@ TEST_F(CatalogueTest, LoadSchemeErrors) {
 }
 
 TEST_F(CatalogueTest, ListsKnownPacksFirstThenTheRestInListingOrder) {
-    for (const char* id : {"midnight", "zeta", "tamsel-glow", "alpha"}) {
+    // Enough unknown packs that the listing order is most unlikely to be their name order too.
+    const std::vector<std::string> unknown = {"zeta", "alpha", "kappa", "delta", "omega"};
+    for (const char* id : {"midnight", "zeta", "tamsel-glow", "alpha", "kappa", "delta", "omega"}) {
         make_pack(id, std::string("Pack ") + id, {{"Arrow", "a.cur"}});
     }
     make_pack(std::string(41, 'l'), "Too long", {{"Arrow", "a.cur"}});
@@ -87,7 +91,7 @@ TEST_F(CatalogueTest, ListsKnownPacksFirstThenTheRestInListingOrder) {
     ASSERT_TRUE(listing.has_value());
     std::vector<std::string> others;
     for (const std::string& name : *listing) {
-        if (name == "zeta" || name == "alpha") {
+        if (std::ranges::find(unknown, name) != unknown.end()) {
             others.push_back(name);
         }
     }

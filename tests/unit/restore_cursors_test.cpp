@@ -150,25 +150,27 @@ TEST_F(RestoreTest, CommandClearsThePackAndCarriesTheNotice) {
         bool backup;
         std::function<void()> prepare;
         std::optional<std::string> notice;
+        bool cleaned; // a backup was restored and then deleted with the packs copy folder
     };
     const std::vector<Case> cases = {
-        {"nothing saved", false, [] {}, std::nullopt},
-        {"restored", true, [] {}, std::nullopt},
+        {"nothing saved", false, [] {}, std::nullopt, false},
+        {"restored", true, [] {}, std::nullopt, true},
         {"refresh refused", true,
          [] { sim::fail_always(sim::Op::SystemParametersInfo, sim::error_invalid_spi_value); },
-         "Sign out and back in to see all changes."},
+         "Sign out and back in to see all changes.", true},
         {"clean-up refused", true,
          [] {
              sim::fail(sim::Op::RemoveFile, sim::error_sharing_violation);
              sim::fail(sim::Op::RemoveTree, sim::error_sharing_violation);
          },
-         std::nullopt},
+         std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sim::reset();
         sim::set_registry_key(sim::cursor_key_path, pack_key());
         (void)os::remove_file(backup_file());
+        put_file(copy_folder("midnight"), "arrow-32.ani", "a");
         if (c.backup) {
             put_backup({});
         }
@@ -186,6 +188,9 @@ TEST_F(RestoreTest, CommandClearsThePackAndCarriesTheNotice) {
         if (c.backup) {
             // An empty saved scheme deletes all twenty values; the user's other value stays.
             EXPECT_EQ(test::cursor_key_dump(), restored({}));
+            // Clean-up follows the write whatever the refresh says; its own failures are ignored.
+            EXPECT_EQ(exists(backup_file()), !c.cleaned);
+            EXPECT_EQ(exists(copy_folder("midnight")), !c.cleaned);
         } else {
             EXPECT_EQ(test::cursor_key_dump(), test::dump(pack_key()));
             EXPECT_TRUE(sim::spi_calls().empty());
