@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tamsel {
@@ -21,6 +22,11 @@ struct ReadCase {
     std::string text;
     std::optional<Settings> expected; // nullopt: the whole file counts as missing
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 std::string case_name(const ::testing::TestParamInfo<ReadCase>& info) {
     std::string name;
