@@ -129,8 +129,10 @@ describe("main view controls", () => {
             await act();
             await answered;
             assert.deepEqual(invokes.slice(before), [ {cmd, args} ]);
-            assert.equal(await box("Start with Windows (in the tray, for effects)").isChecked(),
-                         n === 0);
+            // The answer has arrived; the page shows it once its own script has run.
+            await page.waitForFunction(
+                (checked) => document.querySelectorAll("label.check input")[2].checked === checked,
+                n === 0);
             assert.deepEqual(await status(), [ "status ok", "Your own cursors are back." ]);
         }
         const opened = await preview.opened();
