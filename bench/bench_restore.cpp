@@ -1,5 +1,5 @@
 // One restore of a saved twenty-value scheme on the simulated layer, beside writing the same
-// twenty values alone.
+// twenty values alone, and beside those writes plus the backup file's own reading and deletion.
 #include "lib/backup.h"
 #include "lib/restore.h"
 #include "logic/paths.h"
@@ -72,6 +72,32 @@ void write_the_twenty_values_alone(benchmark::State& bench) {
     sim::reset();
 }
 BENCHMARK(write_the_twenty_values_alone)->Unit(benchmark::kMicrosecond);
+
+// The file work a restore cannot skip, added to the twenty writes: reading backup.json and
+// deleting it.
+void write_the_values_and_read_and_delete_the_backup(benchmark::State& bench) {
+    sim::reset();
+    const std::string root = temp_root();
+    const std::string backup = join_path(root, "backup.json");
+    const ValueMap values = saved_scheme();
+    const std::string text = render_backup(Backup{values});
+    std::vector<ValueChange> changes;
+    for (std::string_view name : SCHEME_VALUE_NAMES) {
+        changes.push_back(ValueChange::set(std::string(name), values.at(std::string(name))));
+    }
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        (void)os::write_file(backup, text);
+        bench.ResumeTiming();
+        if (!os::read_file(backup) || !write_cursor_values(changes) || !os::remove_file(backup)) {
+            bench.SkipWithError("file or registry work failed");
+            break;
+        }
+    }
+    sim::reset();
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(write_the_values_and_read_and_delete_the_backup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tamsel
