@@ -154,28 +154,21 @@ class KawaiiPaw(Style):
         s = r * 0.32
         pink, mint = rgba("#ff7aa8"), rgba("#bfeee0")
 
+        def rimmed_disc(ctx, x, y, radius, fill):
+            for disc_radius, colour in ((radius + m.rim, rgba("#6b2d5c")), (radius, fill)):
+                ctx.new_path()
+                ctx.arc(x, y, disc_radius, 0, busy.TAU)
+                ctx.set_source_rgba(*colour)
+                ctx.fill()
+
         def bead(ctx, x, y, a, glow):
             size = s * 1.1  # steady size: only the colour chases round, the ring stays centred
             colour = busy.mix(mint, pink, glow)
             if r >= 14:
-                ctx.new_path()
-                ctx.arc(x, y, size * 0.95 + m.rim, 0, busy.TAU)
-                ctx.set_source_rgba(*rgba("#6b2d5c"))
-                ctx.fill()
-                ctx.new_path()
-                ctx.arc(x, y, size * 0.95, 0, busy.TAU)
-                ctx.set_source_rgba(1, 1, 1, 1)
-                ctx.fill()
+                rimmed_disc(ctx, x, y, size * 0.95, (1, 1, 1, 1))
                 paw(ctx, x, y + size * 0.1, size * 0.62, colour)
             else:
-                ctx.new_path()
-                ctx.arc(x, y, size * 0.7 + m.rim, 0, busy.TAU)
-                ctx.set_source_rgba(*rgba("#6b2d5c"))
-                ctx.fill()
-                ctx.new_path()
-                ctx.arc(x, y, size * 0.7, 0, busy.TAU)
-                ctx.set_source_rgba(*colour)
-                ctx.fill()
+                rimmed_disc(ctx, x, y, size * 0.7, colour)
         busy.chase(ctx, cx, cy, r - s, 6, frame / 2, bead)
 
 

@@ -18,6 +18,17 @@ def _trace(ctx, part):
     part.path(ctx)
 
 
+def _draw(ctx, part, source):
+    """Fills the part, or strokes it when it has a line width."""
+    _trace(ctx, part)
+    ctx.set_source(source)
+    if part.width:
+        ctx.set_line_width(part.width)
+        ctx.stroke()
+    else:
+        ctx.fill()
+
+
 def _paint_parts(ctx, style, m, parts, extents):
     # Outlines first, outermost rim first, so touching parts merge into one silhouette.
     for colour, extent in style.rims(m):
@@ -27,13 +38,7 @@ def _paint_parts(ctx, style, m, parts, extents):
             ctx.set_line_width((part.width or 0) + 2 * extent)
             ctx.stroke()
     for part in parts:
-        _trace(ctx, part)
-        ctx.set_source(style.paint(part.paint, m, extents))
-        if part.width:
-            ctx.set_line_width(part.width)
-            ctx.stroke()
-        else:
-            ctx.fill()
+        _draw(ctx, part, style.paint(part.paint, m, extents))
 
 
 def _inner_line(image, style, m, parts):
@@ -106,13 +111,7 @@ def render(style, role, size, frame=0):
     style.under(ctx, role, m, shape)
     _paint_parts(ctx, style, m, shape.parts, extents)
     for mark in shape.marks:
-        _trace(ctx, mark)
-        ctx.set_source(style.paint(mark.paint, m, extents))
-        if mark.width:
-            ctx.set_line_width(mark.width)
-            ctx.stroke()
-        else:
-            ctx.fill()
+        _draw(ctx, mark, style.paint(mark.paint, m, extents))
     style.decorate(ctx, role, m, extents)
     if shape.busy:
         style.busy(ctx, m, *shape.busy, frame)
