@@ -6,13 +6,15 @@
 namespace tamsel {
 
 std::string data_folder_path() {
-    // Taken as it is: an empty value counts as set and gives a folder relative to the current one.
-    // Without a variable and without a temporary folder that relative folder is the last resort,
-    // since the program needs somewhere to keep its files.
-    const auto base = os::environment_variable("LOCALAPPDATA")
-                          .or_else([] { return os::temp_folder(); })
-                          .value_or("");
-    return data_folder_in(base);
+    // An empty LOCALAPPDATA counts as missing: taken as it is, it would give a folder relative to
+    // whatever folder the process runs in, and the cursor settings would name relative paths that
+    // every program loading a cursor resolves against its own current folder. Without a variable
+    // and without a temporary folder that relative folder is the last resort, since the program
+    // needs somewhere to keep its files.
+    auto base = os::environment_variable("LOCALAPPDATA");
+    if (!base || base->empty())
+        base = os::temp_folder();
+    return data_folder_in(base.value_or(""));
 }
 
 } // namespace tamsel

@@ -38,7 +38,7 @@ TEST_F(SimSystem, DataFolderFollowsLocalAppDataThenTheTemporaryFolder) {
     const Case cases[] = {
         {"C:\\Users\\user1\\AppData\\Local", "C:\\Temp\\",
          "C:\\Users\\user1\\AppData\\Local\\TamselSoftware\\Tamsel Cursors"},
-        {"", "C:\\Temp\\", "TamselSoftware\\Tamsel Cursors"},
+        {"", "C:\\Temp\\", "C:\\Temp\\TamselSoftware\\Tamsel Cursors"},
         {std::nullopt, "C:\\Temp\\", "C:\\Temp\\TamselSoftware\\Tamsel Cursors"},
         {std::nullopt, std::nullopt, "TamselSoftware\\Tamsel Cursors"},
     };

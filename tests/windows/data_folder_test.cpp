@@ -26,7 +26,7 @@ class LocalAppData : public testing::Test {
 
 } // namespace
 
-TEST_F(LocalAppData, IsTheBaseWhenSetEvenIfEmpty) {
+TEST_F(LocalAppData, IsTheBaseWhenSet) {
     struct Case {
         std::string value, folder;
     };
@@ -35,7 +35,6 @@ TEST_F(LocalAppData, IsTheBaseWhenSetEvenIfEmpty) {
          "C:\\Users\\user1\\AppData\\Local\\TamselSoftware\\Tamsel Cursors"},
         {"D:\\Zo\xc3\xab\\\xe6\x97\xa5\\",
          "D:\\Zo\xc3\xab\\\xe6\x97\xa5\\TamselSoftware\\Tamsel Cursors"},
-        {"", "TamselSoftware\\Tamsel Cursors"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -45,17 +44,22 @@ TEST_F(LocalAppData, IsTheBaseWhenSetEvenIfEmpty) {
     }
 }
 
-TEST_F(LocalAppData, UnsetFallsBackToTheTemporaryFolder) {
-    set(std::nullopt);
-    EXPECT_EQ(os::environment_variable("LOCALAPPDATA"), std::nullopt);
-
+// An empty value would make the folder relative, and the cursor settings would name relative paths.
+TEST_F(LocalAppData, UnsetOrEmptyFallsBackToTheTemporaryFolder) {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     ASSERT_GT(length, 0u);
     const auto expected_temp = tamsel::win32::narrow(std::wstring_view(temp, length));
     EXPECT_EQ(os::temp_folder(), expected_temp);
     EXPECT_TRUE(os::attributes_readable(expected_temp));
-    EXPECT_EQ(tamsel::data_folder_path(), expected_temp + "TamselSoftware\\Tamsel Cursors");
+
+    const std::optional<std::string> values[] = {std::nullopt, ""};
+    for (const auto& value : values) {
+        SCOPED_TRACE(value ? "empty" : "unset");
+        set(value);
+        EXPECT_EQ(os::environment_variable("LOCALAPPDATA"), value);
+        EXPECT_EQ(tamsel::data_folder_path(), expected_temp + "TamselSoftware\\Tamsel Cursors");
+    }
 }
 
 TEST(Environment, LongValuesAreReadWhole) {
