@@ -16,62 +16,81 @@ json::Error missing_field(std::string_view field, const json::Value& object) {
     return {"missing field `" + std::string(field) + "`", object.end};
 }
 
-std::expected<std::map<std::string, std::string>, json::Error> scheme_map(const json::Value& v) {
-    if (v.kind != json::Kind::Object) {
-        return std::unexpected(json::invalid_type(v, "a map"));
-    }
-    std::map<std::string, std::string> scheme;
-    for (const json::Member& member : v.members) {
-        auto file = json::as_string(member.value);
-        if (!file) {
-            return std::unexpected(file.error());
+// Reads a SchemeFile while the text is read, so that a wrong type or a duplicate field is reported
+// where it stands, before any later problem of the text.
+class SchemeReader final : public json::Watcher {
+  public:
+    std::optional<json::Error> key(const json::Member& m, std::size_t depth) override {
+        if (depth != 1 || (m.key != "name" && m.key != "scheme")) {
+            return std::nullopt;
         }
-        scheme.insert_or_assign(member.key, std::move(*file)); // a later duplicate wins
+        bool& seen = m.key == "name" ? seen_name_ : seen_scheme_;
+        if (seen) {
+            return json::Error{"duplicate field `" + m.key + "`", m.key_at};
+        }
+        seen = true;
+        return std::nullopt;
     }
-    return scheme;
-}
+
+    std::optional<json::Error> value(const json::Value& v, const json::Member* holder,
+                                     std::size_t depth) override {
+        if (depth == 0 && v.kind != json::Kind::Object) {
+            return json::invalid_type(v, "struct SchemeFile");
+        }
+        if (depth == 1 && holder->key == "name") {
+            return take_text(v, file_.name);
+        }
+        if (depth == 1 && holder->key == "scheme") {
+            in_scheme_ = v.kind == json::Kind::Object;
+            if (!in_scheme_) {
+                return json::invalid_type(v, "a map");
+            }
+        }
+        if (depth == 2 && in_scheme_) {
+            return take_text(v, file_.scheme[holder->key]); // a later duplicate wins
+        }
+        return std::nullopt;
+    }
+
+    std::optional<json::Error> closed(const json::Value& container, std::size_t depth) override {
+        if (depth == 1) {
+            in_scheme_ = false;
+        }
+        if (depth == 0 && !seen_name_) {
+            return missing_field("name", container);
+        }
+        if (depth == 0 && !seen_scheme_) {
+            return missing_field("scheme", container);
+        }
+        return std::nullopt;
+    }
+
+    SchemeFile take() { return std::move(file_); }
+
+  private:
+    static std::optional<json::Error> take_text(const json::Value& v, std::string& into) {
+        auto text = json::as_string(v);
+        if (!text) {
+            return text.error();
+        }
+        into = std::move(*text);
+        return std::nullopt;
+    }
+
+    SchemeFile file_;
+    bool seen_name_ = false;
+    bool seen_scheme_ = false;
+    bool in_scheme_ = false; // inside the value of "scheme"
+};
 
 } // namespace
 
 std::expected<SchemeFile, json::Error> parse_scheme_file(std::string_view text) {
-    const auto document = json::parse(text);
-    if (!document) {
-        return std::unexpected(document.error());
+    SchemeReader reader;
+    if (auto document = json::parse(text, reader); !document) {
+        return std::unexpected(std::move(document.error()));
     }
-    if (document->kind != json::Kind::Object) {
-        return std::unexpected(json::invalid_type(*document, "struct SchemeFile"));
-    }
-    // Members are checked in document order, so the first problem in the text is the one reported.
-    std::optional<std::string> name;
-    std::optional<std::map<std::string, std::string>> scheme;
-    for (const json::Member& member : document->members) {
-        if (member.key == "name") {
-            if (name) {
-                return std::unexpected(json::Error{"duplicate field `name`", member.key_at});
-            }
-            auto text = json::as_string(member.value);
-            if (!text) {
-                return std::unexpected(text.error());
-            }
-            name = std::move(*text);
-        } else if (member.key == "scheme") {
-            if (scheme) {
-                return std::unexpected(json::Error{"duplicate field `scheme`", member.key_at});
-            }
-            auto map = scheme_map(member.value);
-            if (!map) {
-                return std::unexpected(map.error());
-            }
-            scheme = std::move(*map);
-        }
-    }
-    if (!name) {
-        return std::unexpected(missing_field("name", *document));
-    }
-    if (!scheme) {
-        return std::unexpected(missing_field("scheme", *document));
-    }
-    return SchemeFile{std::move(*name), std::move(*scheme)};
+    return reader.take();
 }
 
 std::expected<SchemeFile, std::string> load_scheme(const AppState& state, std::string_view id) {

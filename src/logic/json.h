@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,23 @@ inline constexpr std::size_t max_depth = 128;
 // An error lies at the offending character; when the text ends too early, where the missing
 // character would be.
 std::expected<Value, Error> parse(std::string_view text);
+
+// A reader of one fixed shape watches the text while it is read, so that the first problem in the
+// text is the one reported, whether it is broken syntax, a wrong type or a duplicate member. The
+// calls come in document order; an error that one returns ends the reading there. `depth` is the
+// nesting level of the value: 0 for the whole document, 1 for the members of a top-level object.
+class Watcher {
+  public:
+    virtual ~Watcher() = default;
+    // A member's key, as soon as it is read and before its value.
+    virtual std::optional<Error> key(const Member& member, std::size_t depth) = 0;
+    // A value: a container as soon as it opens (its kind and begin only), anything else once read
+    // whole. `holder` is the member whose value it is; nullptr for array items and the document.
+    virtual std::optional<Error> value(const Value& v, const Member* holder, std::size_t depth) = 0;
+    // A container once read whole.
+    virtual std::optional<Error> closed(const Value& container, std::size_t depth) = 0;
+};
+std::expected<Value, Error> parse(std::string_view text, Watcher& watcher);
 
 // Typed decoding. The error's position is the value's begin.
 std::expected<std::string, Error> as_string(const Value& v);

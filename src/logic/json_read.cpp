@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace tamsel::json {
 
@@ -47,7 +48,7 @@ int hex_digit(int c) {
 // where the missing character would have been.
 class Reader {
   public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    Reader(std::string_view text, Watcher* watcher) : text_(text), watcher_(watcher) {}
 
     Result document() {
         skip_white_space();
@@ -67,8 +68,22 @@ class Reader {
 
   private:
     std::string_view text_;
+    Watcher* watcher_;
     std::size_t offset_ = 0;
     Position pos_;
+
+    // What the watcher makes of a key, a value or a closed container, as an error to return.
+    template <class... Args>
+    std::optional<std::unexpected<Error>> watch(std::optional<Error> (Watcher::*call)(Args...),
+                                                std::type_identity_t<Args>... args) {
+        if (!watcher_) {
+            return std::nullopt;
+        }
+        if (auto problem = (watcher_->*call)(args...)) {
+            return std::unexpected(std::move(*problem));
+        }
+        return std::nullopt;
+    }
 
     bool at_end() const { return offset_ >= text_.size(); }
     // -1 at the end, so every comparison with a character simply fails there.
@@ -89,15 +104,28 @@ class Reader {
         return std::unexpected(Error{std::string(description), at});
     }
 
-    // `eof` names what was being read when the text ends before a value starts.
-    Result value(std::size_t depth, std::string_view eof) {
+    // `eof` names what was being read when the text ends before a value starts; `holder` is the
+    // member whose value it is.
+    Result value(std::size_t depth, std::string_view eof, const Member* holder = nullptr) {
+        if (peek() == '{') {
+            return object(depth + 1, holder);
+        }
+        if (peek() == '[') {
+            return array(depth + 1, holder);
+        }
+        Result v = scalar(eof);
+        if (v) {
+            if (auto problem = watch(&Watcher::value, *v, holder, depth)) {
+                return *problem;
+            }
+        }
+        return v;
+    }
+
+    Result scalar(std::string_view eof) {
         switch (peek()) {
         case -1:
             return fail(eof);
-        case '{':
-            return object(depth + 1);
-        case '[':
-            return array(depth + 1);
         case '"': {
             Value v;
             v.kind = Kind::String;
@@ -328,13 +356,35 @@ class Reader {
         return false;
     }
 
-    Result array(std::size_t depth) {
+    // A container that has just opened, for the watcher; true when it was empty and is done.
+    std::expected<bool, Error> opened(Value& v, char close, const Member* holder,
+                                      std::size_t depth) {
+        const bool empty = open_container(v, close);
+        if (auto problem = watch(&Watcher::value, v, holder, depth - 1)) {
+            return *problem;
+        }
+        return empty;
+    }
+
+    Result closed(Value v, std::size_t depth) {
+        if (auto problem = watch(&Watcher::closed, v, depth - 1)) {
+            return *problem;
+        }
+        return v;
+    }
+
+    // `depth` counts the containers open with this one, its holder's nesting level plus one.
+    Result array(std::size_t depth, const Member* holder) {
         if (auto e = enter(depth); !e) {
             return std::unexpected(e.error());
         }
         Value v = Value::array();
-        if (open_container(v, ']')) {
-            return v;
+        const auto empty = opened(v, ']', holder, depth);
+        if (!empty) {
+            return std::unexpected(empty.error());
+        }
+        if (*empty) {
+            return closed(std::move(v), depth);
         }
         while (true) {
             Result item = value(depth, eof_in_list);
@@ -342,23 +392,27 @@ class Reader {
                 return item;
             }
             v.items.push_back(std::move(*item));
-            const auto closed = next_item(v, ']', eof_in_list, "expected `,` or `]`");
-            if (!closed) {
-                return std::unexpected(closed.error());
+            const auto end = next_item(v, ']', eof_in_list, "expected `,` or `]`");
+            if (!end) {
+                return std::unexpected(end.error());
             }
-            if (*closed) {
-                return v;
+            if (*end) {
+                return closed(std::move(v), depth);
             }
         }
     }
 
-    Result object(std::size_t depth) {
+    Result object(std::size_t depth, const Member* holder) {
         if (auto e = enter(depth); !e) {
             return std::unexpected(e.error());
         }
         Value v = Value::object();
-        if (open_container(v, '}')) {
-            return v;
+        const auto empty = opened(v, '}', holder, depth);
+        if (!empty) {
+            return std::unexpected(empty.error());
+        }
+        if (*empty) {
+            return closed(std::move(v), depth);
         }
         while (true) {
             if (at_end()) {
@@ -374,6 +428,9 @@ class Reader {
                 return std::unexpected(key.error());
             }
             m.key = std::move(*key);
+            if (auto problem = watch(&Watcher::key, m, depth)) {
+                return *problem;
+            }
             skip_white_space();
             if (at_end()) {
                 return fail(eof_in_object);
@@ -383,18 +440,18 @@ class Reader {
             }
             advance();
             skip_white_space();
-            Result member_value = value(depth, eof_in_object);
+            Result member_value = value(depth, eof_in_object, &m);
             if (!member_value) {
                 return member_value;
             }
             m.value = std::move(*member_value);
             v.members.push_back(std::move(m));
-            const auto closed = next_item(v, '}', eof_in_object, "expected `,` or `}`");
-            if (!closed) {
-                return std::unexpected(closed.error());
+            const auto end = next_item(v, '}', eof_in_object, "expected `,` or `}`");
+            if (!end) {
+                return std::unexpected(end.error());
             }
-            if (*closed) {
-                return v;
+            if (*end) {
+                return closed(std::move(v), depth);
             }
         }
     }
@@ -409,15 +466,23 @@ Position position_of(std::string_view text, std::size_t offset) {
     return p;
 }
 
-} // namespace
-
-std::expected<Value, Error> parse(std::string_view text) {
+std::expected<Value, Error> read(std::string_view text, Watcher* watcher) {
     // Checked up front so that no part of the reader ever sees a broken sequence, and so that a
     // broken file always gets the same description wherever the bad bytes are.
     if (const std::size_t bad = first_invalid_utf8(text); bad != std::string_view::npos) {
         return std::unexpected(Error{"invalid UTF-8", position_of(text, bad)});
     }
-    return Reader(text).document();
+    return Reader(text, watcher).document();
+}
+
+} // namespace
+
+std::expected<Value, Error> parse(std::string_view text) {
+    return read(text, nullptr);
+}
+
+std::expected<Value, Error> parse(std::string_view text, Watcher& watcher) {
+    return read(text, &watcher);
 }
 
 } // namespace tamsel::json

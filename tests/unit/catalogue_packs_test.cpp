@@ -36,6 +36,19 @@ TEST(SchemeFileText, ReportsTheFirstProblemWithItsPosition) {
         {R"(["name"])", "invalid type: sequence, expected struct SchemeFile at line 1 column 1"},
         {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
         {R"({"name": "x", "scheme": {}} {})", "trailing characters at line 1 column 29"},
+        // A wrong type, a duplicate or a missing field comes before a later problem of the text.
+        {R"({"name": 1, "scheme": {})",
+         "invalid type: integer `1`, expected a string at line 1 column 10"},
+        {R"({"name": [1,)", "invalid type: sequence, expected a string at line 1 column 10"},
+        {R"({"name": "a", "name": "b"])", "duplicate field `name` at line 1 column 15"},
+        {R"({"scheme": {"Arrow": 1, "Hand": })",
+         "invalid type: integer `1`, expected a string at line 1 column 22"},
+        {"[", "invalid type: sequence, expected struct SchemeFile at line 1 column 1"},
+        {R"({"name": "x"} x)", "missing field `scheme` at line 1 column 13"},
+        // ... and a problem of the text comes before a later wrong type.
+        {R"({"author": [1,,], "name": 5})", "expected value at line 1 column 15"},
+        {R"({"name": "x", "scheme": {"Arrow": "a" "Hand": 1}})",
+         "expected `,` or `}` at line 1 column 39"},
     };
     for (const auto& [text, detail] : cases) {
         const auto scheme = parse_scheme_file(text);
