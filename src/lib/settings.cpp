@@ -4,6 +4,8 @@
 #include "lib/os.h"
 #include "logic/paths.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -28,29 +30,42 @@ std::vector<json::Member> stored_members(const Settings& s) {
     return members;
 }
 
-// Applies one known key to `s`; false when its value has the wrong type.
-bool read_member(const json::Member& m, Settings& s) {
-    if (m.key == "pack") {
-        if (m.value.kind == json::Kind::Null) {
-            s.pack.reset();
-            return true;
-        }
-        auto text = json::as_string(m.value);
-        if (text)
-            s.pack = std::move(*text);
-        return text.has_value();
-    }
-    if (m.key == "size") {
-        auto size = json::as_u32(m.value);
-        if (size)
-            s.size = *size;
-        return size.has_value();
-    }
-    auto flag = json::as_bool(m.value);
+// Each stored key with the reader that puts its value into Settings; a reader says false when the
+// value has the wrong type. Keys not listed here are skipped.
+struct StoredKey {
+    std::string_view key;
+    bool (*read)(const json::Value& v, Settings& s);
+};
+
+bool read_flag(const json::Value& v, bool& into) {
+    const auto flag = json::as_bool(v);
     if (flag)
-        (m.key == "sparkles" ? s.sparkles : s.trail) = *flag;
+        into = *flag;
     return flag.has_value();
 }
+
+constexpr StoredKey stored_keys[] = {
+    {"pack",
+     [](const json::Value& v, Settings& s) {
+         if (v.kind == json::Kind::Null) {
+             s.pack.reset();
+             return true;
+         }
+         auto text = json::as_string(v);
+         if (text)
+             s.pack = std::move(*text);
+         return text.has_value();
+     }},
+    {"size",
+     [](const json::Value& v, Settings& s) {
+         const auto size = json::as_u32(v);
+         if (size)
+             s.size = *size;
+         return size.has_value();
+     }},
+    {"sparkles", [](const json::Value& v, Settings& s) { return read_flag(v, s.sparkles); }},
+    {"trail", [](const json::Value& v, Settings& s) { return read_flag(v, s.trail); }},
+};
 
 } // namespace
 
@@ -62,17 +77,16 @@ std::optional<Settings> parse_settings_file(std::string_view text) {
     auto document = json::parse(text);
     if (!document || document->kind != json::Kind::Object)
         return std::nullopt;
-    constexpr std::string_view known[] = {"pack", "size", "sparkles", "trail"};
-    bool seen[std::size(known)] = {};
+    bool seen[std::size(stored_keys)] = {};
     Settings s;
     for (const json::Member& m : document->members) {
-        for (std::size_t i = 0; i < std::size(known); ++i) {
-            if (m.key != known[i])
-                continue;
-            if (seen[i] || !read_member(m, s))
-                return std::nullopt;
-            seen[i] = true;
-        }
+        const auto* stored = std::ranges::find(stored_keys, m.key, &StoredKey::key);
+        if (stored == std::end(stored_keys))
+            continue;
+        bool& seen_before = seen[stored - std::begin(stored_keys)];
+        if (seen_before || !stored->read(m.value, s))
+            return std::nullopt; // a duplicate or a wrong type: the file counts as missing
+        seen_before = true;
     }
     return s;
 }
