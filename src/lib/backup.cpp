@@ -84,7 +84,13 @@ std::expected<void, std::string> ensure_backup(const std::string& data_folder) {
 
 LoadedBackup load_backup(const std::string& data_folder) {
     const auto text = os::read_file(backup_path(data_folder));
-    if (!text || !is_valid_utf8(*text)) {
+    if (!text) {
+        if (text.error().absent()) {
+            return NoBackup{};
+        }
+        return UnreadableBackup{text.error().text};
+    }
+    if (!is_valid_utf8(*text)) {
         return NoBackup{};
     }
     if (auto backup = parse_backup(*text)) {

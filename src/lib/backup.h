@@ -24,9 +24,15 @@ std::string backup_path(const std::string& data_folder);
 // Saves the user's scheme unless backup.json is already there.
 std::expected<void, std::string> ensure_backup(const std::string& data_folder);
 
+// Only a file that is really not there is no backup. One that is there but cannot be read now (in
+// use by a backup program or a virus scanner, say) may well be readable later, and it holds the
+// only copy of the user's scheme: it is an error, and whoever restores keeps it.
 struct NoBackup {};
 struct DamagedBackup {};
-using LoadedBackup = std::variant<NoBackup, Backup, DamagedBackup>;
+struct UnreadableBackup {
+    std::string error; // the OS error text
+};
+using LoadedBackup = std::variant<NoBackup, Backup, DamagedBackup, UnreadableBackup>;
 LoadedBackup load_backup(const std::string& data_folder);
 
 } // namespace tamsel

@@ -29,7 +29,15 @@ std::optional<std::string> system_message(std::uint32_t code);
 // ---- Files ----
 std::expected<void, std::string>
 create_folders(const std::string& path); // with parents; existing ok
-std::expected<std::string, std::string> read_file(const std::string& path);
+// A failed read: the Windows error code and its OS error text. Readers that treat a missing file
+// as a normal case must tell it from a file that is there but cannot be read now.
+struct ReadError {
+    std::uint32_t code;
+    std::string text;
+    bool absent() const { return code == 2 || code == 3; } // file or path not found
+    bool operator==(const ReadError&) const = default;
+};
+std::expected<std::string, ReadError> read_file(const std::string& path);
 // Replaces the file completely or leaves it as it was (temporary file beside it, atomic replace).
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes);
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to);

@@ -48,6 +48,9 @@ std::expected<RestoreOutcome, std::string> restore_own_cursors(const std::string
     if (std::holds_alternative<DamagedBackup>(loaded)) {
         return std::unexpected("Your saved cursors file is damaged, so nothing was changed.");
     }
+    if (const auto* unreadable = std::get_if<UnreadableBackup>(&loaded)) {
+        return std::unexpected("Could not read your saved cursors file: " + unreadable->error);
+    }
     const Backup& backup = std::get<Backup>(loaded);
     if (auto written = write_cursor_values(restore_changes(backup)); !written) {
         return std::unexpected(written.error()); // backup.json stays for the next try

@@ -19,6 +19,7 @@ using sim::detail::failure;
 using sim::detail::Fd;
 using sim::detail::injected_fault;
 using sim::detail::linux_path;
+using sim::detail::windows_code;
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -60,15 +61,18 @@ std::string temporary_name(const std::string& target) {
 
 } // namespace
 
-std::expected<std::string, std::string> read_file(const std::string& path) {
+std::expected<std::string, ReadError> read_file(const std::string& path) {
+    const auto read_error = [](std::uint32_t code) {
+        return std::unexpected(ReadError{code, failure(code).error()});
+    };
     if (const auto code = injected_fault(Op::ReadFile)) {
-        return failure(*code);
+        return read_error(*code);
     }
     const auto file = linux_path(path);
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
     if (!fd.valid() || !read_all(fd.get(), bytes)) {
-        return errno_failure(errno, file);
+        return read_error(windows_code(errno, file));
     }
     return bytes;
 }

@@ -37,20 +37,25 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 } // namespace
 
-std::expected<std::string, std::string> read_file(const std::string& path) {
+std::expected<std::string, ReadError> read_file(const std::string& path) {
+    // GetLastError must be read before any other call can overwrite it.
+    const auto read_error = [] {
+        const DWORD code = GetLastError();
+        return std::unexpected(ReadError{code, failure(code).error()});
+    };
     // Sharing delete and write lets a writer replace the file while it is being read.
     const FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return last_failure();
+        return read_error();
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-            return last_failure();
+            return read_error();
         }
         if (got == 0) {
             return bytes;

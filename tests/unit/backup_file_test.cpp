@@ -186,16 +186,25 @@ TEST_F(BackupFileTest, AnUnreadableAttributeOfNoFileStillSavesTheScheme) {
               RegVal::expand_sz("%SystemRoot%\\cursors\\arrow_rl.cur"));
 }
 
-TEST_F(BackupFileTest, LoadTellsMissingFromDamaged) {
-    EXPECT_TRUE(std::holds_alternative<NoBackup>(load_backup(data_folder)));
+TEST_F(BackupFileTest, LoadTellsMissingFromDamagedAndUnreadable) {
+    EXPECT_TRUE(std::holds_alternative<NoBackup>(load_backup(data_folder))); // no folder
+    ASSERT_TRUE(os::create_folders(data_folder));
+    EXPECT_TRUE(std::holds_alternative<NoBackup>(load_backup(data_folder))); // no file
     test::SchemeTest::put_file(data_folder, "backup.json",
                                "{\"values\":{\"Arrow\":[\"Sz\",\"\xFF\"]}}");
     EXPECT_TRUE(std::holds_alternative<NoBackup>(load_backup(data_folder))); // not UTF-8
     test::SchemeTest::put_file(data_folder, "backup.json", "{\"values\":{}} trailing");
     EXPECT_TRUE(std::holds_alternative<DamagedBackup>(load_backup(data_folder)));
+    // A file that is there but cannot be read for now is not "no backup": it may be the only copy
+    // of the user's scheme.
     test::SchemeTest::put_file(data_folder, "backup.json", "{\"values\":{}}");
-    sim::fail(sim::Op::ReadFile, sim::error_sharing_violation);
-    EXPECT_TRUE(std::holds_alternative<NoBackup>(load_backup(data_folder)));
+    for (const std::uint32_t code : {sim::error_sharing_violation, sim::error_access_denied}) {
+        sim::fail(sim::Op::ReadFile, code);
+        const auto loaded = load_backup(data_folder);
+        ASSERT_TRUE(std::holds_alternative<UnreadableBackup>(loaded)) << code;
+        EXPECT_EQ(std::get<UnreadableBackup>(loaded).error, os_error_text(code));
+    }
+    EXPECT_TRUE(std::holds_alternative<Backup>(load_backup(data_folder)));
 }
 
 } // namespace

@@ -109,6 +109,10 @@ TEST_F(RestoreTest, FailuresKeepTheBackupForTheNextTry) {
     const std::vector<Case> cases = {
         {"damaged", [this] { put_file(data_folder, "backup.json", "{\"values\": {}} x"); },
          "Your saved cursors file is damaged, so nothing was changed.", 0},
+        // The first read is this test's own look at the file, the second the restore's.
+        {"backup in use", [] { sim::fail(sim::Op::ReadFile, sim::error_sharing_violation, 1); },
+         "Could not read your saved cursors file: " + os_error_text(sim::error_sharing_violation),
+         0},
         {"key refused", [] { sim::fail(sim::Op::CreateKeyForWriting, sim::error_access_denied); },
          "Could not open the cursor settings: " + denied, 0},
         {"Hand refused", [] { sim::fail(sim::Op::SetValue, sim::error_access_denied, 14); },

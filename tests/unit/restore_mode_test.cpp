@@ -126,6 +126,9 @@ const RestoreModeCase restore_mode_cases[] = {
     {"damaged backup", true, Saved::Damaged, std::nullopt, After::Unchanged, true},
     {"key cannot be opened for writing", true, Saved::Valid, sim::Op::CreateKeyForWriting,
      After::Unchanged, true},
+    // A backup that is there but cannot be read now must outlive the run: it may be the only copy.
+    {"backup cannot be read for now", true, Saved::Valid, sim::Op::ReadFile, After::Unchanged,
+     true},
 };
 
 constexpr const char* damaged_text = "{\"values\": {\"Arrow\": {\"t\": \"Sz\"}}}";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace os = tamsel::os;
 namespace sim = tamsel::sim;
@@ -53,7 +54,11 @@ TEST_F(SimFiles, FailuresCarryTheWindowsCodeAndText) {
     ASSERT_TRUE(os::create_folders(at("folder")));
     const auto as_void = [](const auto& result) -> std::expected<void, std::string> {
         if (!result) {
-            return std::unexpected(result.error());
+            if constexpr (std::is_same_v<decltype(result.error()), const os::ReadError&>) {
+                return std::unexpected(result.error().text);
+            } else {
+                return std::unexpected(result.error());
+            }
         }
         return {};
     };

@@ -84,6 +84,18 @@ TEST_F(TrayRestoreTest, ClearsThePackAndTellsTheMainPageWhateverTheBackupHolds) 
     }
 }
 
+TEST_F(TrayRestoreTest, KeepsABackupThatCannotBeReadForNow) {
+    const std::string saved = render_backup(Backup{{{"Arrow", RegVal::sz("a.cur")}}});
+    put_file(data_folder, "backup.json", saved);
+    sim::fail(sim::Op::ReadFile, sim::error_sharing_violation);
+
+    tray_restore(*shell);
+
+    EXPECT_EQ(test::cursor_key_dump(), test::dump(pack_key()));
+    EXPECT_EQ(os::read_file(backup_file()), saved);
+    EXPECT_EQ(shell->emitted(), std::vector{settings_changed});
+}
+
 TEST_F(TrayRestoreTest, StillTellsThePageWhenNothingCanBeSaved) {
     put_file(data_folder, "backup.json", render_backup(Backup{{{"Arrow", RegVal::sz("a.cur")}}}));
     sim::fail_always(sim::Op::SetValue, sim::error_access_denied);

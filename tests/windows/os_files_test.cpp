@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
+#include <type_traits>
 
 namespace os = tamsel::os;
 
@@ -48,6 +49,29 @@ TEST(Files, FailedWriteRemovesItsTemporaryFile) {
     EXPECT_EQ(os::list_folder(folder.path()), std::vector<std::string>{"taken"});
 }
 
+// Readers that take a missing file for a normal case must not take a file that is there for one.
+TEST(Files, ReadErrorsTellAMissingFileFromOneThatCannotBeRead) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::write_file(folder / "file", "x"));
+    const struct {
+        std::string path;
+        unsigned code;
+        bool absent;
+    } cases[] = {
+        {folder / "absent", 2, true},
+        {folder / "no-folder\\file", 3, true},
+        {folder.path(), 5, false}, // a folder cannot be read as a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto read = os::read_file(c.path);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().code, c.code);
+        EXPECT_EQ(read.error().absent(), c.absent);
+        EXPECT_TRUE(read.error().text.ends_with("(os error " + std::to_string(c.code) + ")"));
+    }
+}
+
 TEST(Files, MissingFilesAndFoldersGiveTheirOsErrorText) {
     const ScratchFolder folder;
     ASSERT_TRUE(os::write_file(folder / "file", "x"));
@@ -60,7 +84,11 @@ TEST(Files, MissingFilesAndFoldersGiveTheirOsErrorText) {
     };
     const auto as_void = [](const auto& result) -> std::expected<void, std::string> {
         if (!result) {
-            return std::unexpected(result.error());
+            if constexpr (std::is_same_v<decltype(result.error()), const os::ReadError&>) {
+                return std::unexpected(result.error().text);
+            } else {
+                return std::unexpected(result.error());
+            }
         }
         return {};
     };
