@@ -175,6 +175,13 @@ describe("main view controls", () => {
                 cmd : [ "restore_cursors", {} ],
                 prefix : "Could not restore"
             },
+            // A saved scheme that cannot be read for now is an error, not "nothing saved".
+            {
+                op : "ReadFile",
+                act : () => page.getByRole("button", {name : "Restore my cursors"}).click(),
+                cmd : [ "restore_cursors", {} ],
+                prefix : "Could not restore"
+            },
             {
                 op : "WriteFile",
                 act : () => box("Click sparkles").click(),
