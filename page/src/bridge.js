@@ -54,6 +54,54 @@ function webviewTransport(webview) {
     };
 }
 
+// The browser keeps at most six connections to one host and an event stream holds one for good,
+// so all pages of one window label share one stream: the page holding the label's lock opens it
+// and relays each event to the label's other pages over a channel of the same name; when that page
+// closes, the lock and the stream pass to another page of the label. Resolves once the host has the
+// label's stream (a page that does not hold it hears so from the one that does), so that events
+// sent after listen() has resolved reach the page.
+function sharedEvents(label) {
+    const address = `${new URL("./ipc/events", location.href).pathname}?label=${
+        encodeURIComponent(label)}`;
+    const channel = new BroadcastChannel(address);
+    let ready = false; // whether this page holds the stream and it has opened or failed once
+    return new Promise((resolve) => {
+        channel.addEventListener("message", ({data}) => {
+            if (data === "ready?") {
+                if (ready)
+                    channel.postMessage("ready");
+            } else if (data === "ready") {
+                resolve();
+            } else {
+                receive(data);
+            }
+        });
+        channel.postMessage("ready?");
+        // Held until the page goes away.
+        navigator.locks.request(address, () => new Promise(() => {
+            const source = new EventSource(address);
+            source.addEventListener("message", (e) => {
+                let message;
+                try {
+                    message = JSON.parse(e.data);
+                } catch {
+                    return; // a line that is not JSON carries nothing for the page
+                }
+                receive(message); // a channel does not deliver to its sender
+                channel.postMessage(message);
+            });
+            const announce = () => {
+                ready = true;
+                resolve();
+                channel.postMessage("ready");
+            };
+            source.addEventListener("open", announce, {once : true});
+            // The stream reconnects by itself; a listener must not wait forever meanwhile.
+            source.addEventListener("error", announce, {once : true});
+        }));
+    });
+}
+
 function previewTransport() {
     const label = new URLSearchParams(location.search).get("label") ?? "main";
     let connected = null;
@@ -76,22 +124,7 @@ function previewTransport() {
             }
             receive({...answer, kind : "answer", id : message.id});
         },
-        // One event stream per page, opened by the first listener. It resolves once the host has
-        // the stream, so that events sent after listen() has resolved reach the page.
-        subscribe : () =>
-            (connected ??= new Promise((resolve) => {
-                 const source = new EventSource(`./ipc/events?label=${encodeURIComponent(label)}`);
-                 source.addEventListener("message", (e) => {
-                     try {
-                         receive(JSON.parse(e.data));
-                     } catch {
-                         // A line that is not JSON carries nothing for the page.
-                     }
-                 });
-                 source.addEventListener("open", () => resolve(), {once : true});
-                 // The stream reconnects by itself; a listener must not wait forever meanwhile.
-                 source.addEventListener("error", () => resolve(), {once : true});
-             })),
+        subscribe : () => (connected ??= sharedEvents(label)),
     };
 }
 
