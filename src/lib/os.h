@@ -38,10 +38,20 @@ struct ReadError {
     bool operator==(const ReadError&) const = default;
 };
 std::expected<std::string, ReadError> read_file(const std::string& path);
-// Replaces the file completely or leaves it as it was (temporary file beside it, atomic replace).
+// Replaces the file completely or leaves it as it was: written to the one temporary file beside
+// it, "{path}.tmp", then moved over it. A temporary left by a killed run is taken over by the next
+// write of the same file. While one writer has the temporary, a second writer of the same file
+// fails with a sharing violation (os error 32) rather than mixing bytes in. A read-only target is
+// replaced all the same.
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes);
+// The bytes of `from` written to `to` as write_file writes them: whole or not at all, and without
+// the source's attributes, so that a copy of a read-only file is not read-only.
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to);
+// DeleteFileW: a read-only file is refused (os error 5), as Windows refuses it to everyone.
 std::expected<void, std::string> remove_file(const std::string& path);
+// The folder and everything below it, read-only files included; links go themselves, not what
+// they point at. An entry that cannot be removed does not stop the rest; the first failure is
+// reported at the end.
 std::expected<void, std::string> remove_tree(const std::string& path);
 // Names of the entries (files and folders) in listing order; names that cannot be converted
 // carry U+FFFD; entries that cannot be read are left out.

@@ -2,12 +2,13 @@
 #include "lib/os.h"
 #include "logic/utf.h"
 #include "sim/sim_errors.h"
+#include "sim/sim_read_only.h"
 #include "sim/sim_state.h"
 
 #include <cerrno>
 #include <dirent.h>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tamsel::os {
@@ -15,6 +16,8 @@ namespace tamsel::os {
 namespace {
 
 using sim::Op;
+using sim::detail::clear_read_only;
+using sim::detail::delete_file;
 using sim::detail::errno_failure;
 using sim::detail::failure;
 using sim::detail::injected_fault;
@@ -33,6 +36,44 @@ bool is_folder(const std::string& path) {
 // Names from the disk are bytes; the program's text is UTF-8.
 std::string as_text(const char* name) {
     return is_valid_utf8(name) ? std::string(name) : utf16_to_utf8(utf8_to_utf16(name));
+}
+
+// Everything that can go goes; an entry that cannot does not keep the others: nullopt, or the
+// Windows code of the first failure.
+std::optional<std::uint32_t> remove_folder_and_contents(const std::string& folder) {
+    std::optional<std::uint32_t> first;
+    const auto note = [&](std::uint32_t code) { first = first.value_or(code); };
+    if (const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        !dir) {
+        note(windows_code(errno, folder));
+    } else {
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const auto path = folder + "/" + entry->d_name;
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) != 0) {
+                note(windows_code(errno, path));
+            } else if (S_ISDIR(info.st_mode)) {
+                if (const auto code = remove_folder_and_contents(path)) {
+                    note(*code);
+                }
+            } else {
+                // A read-only copy, from a pack on a read-only medium, is still ours to remove.
+                // A link goes itself; what it points at is not ours.
+                clear_read_only(path);
+                if (delete_file(path) != 0) {
+                    note(windows_code(errno, path));
+                }
+            }
+        }
+    }
+    if (::rmdir(folder.c_str()) != 0) {
+        note(windows_code(errno, folder));
+    }
+    return first;
 }
 
 } // namespace
@@ -74,10 +115,8 @@ std::expected<void, std::string> remove_tree(const std::string& path) {
     if (!S_ISDIR(info.st_mode)) {
         return failure(error_directory);
     }
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-    if (error) {
-        return errno_failure(error.value(), folder);
+    if (const auto code = remove_folder_and_contents(folder)) {
+        return failure(*code);
     }
     return {};
 }

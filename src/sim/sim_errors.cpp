@@ -40,6 +40,7 @@ std::uint32_t windows_code(int error, const std::string& linux_path) {
         return 17;
     case EBUSY:
     case ETXTBSY:
+    case EWOULDBLOCK: // a lock that another writer holds
         return 32;
     case EINVAL:
         return 87;

@@ -2,25 +2,26 @@
 #include "lib/os.h"
 #include "win32/failure.h"
 #include "win32/handles.h"
+#include "win32/read_only.h"
 #include "win32/wide.h"
 
-#include <atomic>
 #include <windows.h>
 
 namespace tamsel::os {
 
 namespace {
 
+using win32::clear_read_only;
 using win32::failure;
 using win32::FileHandle;
 using win32::last_failure;
 using win32::widen;
 
-// Beside the target, so that the replacing move stays within one folder and is atomic.
+// The one temporary of a target, beside it so that the replacing move stays within one folder
+// and is atomic. One name per target means a run killed in the middle of a write leaves one
+// temporary at most, and the next write of that target takes it over.
 std::wstring temporary_name(const std::wstring& target) {
-    static std::atomic<unsigned> counter = 0;
-    return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++counter) + L".tmp";
+    return target + L".tmp";
 }
 
 bool write_all(HANDLE file, std::string_view bytes) {
@@ -33,6 +34,34 @@ bool write_all(HANDLE file, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return true;
+}
+
+// Replaces `target` with `bytes` completely or leaves it as it was. The temporary is shared for
+// reading and deletion only: a second writer of the same target meanwhile is refused with a
+// sharing violation instead of mixing its bytes in, while the move and the clean-up below can
+// still take the file before this writer lets go of it.
+std::expected<void, std::string> replace_whole(const std::wstring& target, std::string_view bytes) {
+    const auto temporary = temporary_name(target);
+    clear_read_only(temporary);
+    const FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return last_failure();
+    }
+    const auto abandon = [&](DWORD error) {
+        DeleteFileW(temporary.c_str());
+        return failure(error);
+    };
+    if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+        return abandon(GetLastError());
+    }
+    clear_read_only(target);
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return abandon(GetLastError());
+    }
+    return {};
 }
 
 } // namespace
@@ -65,32 +94,18 @@ std::expected<std::string, ReadError> read_file(const std::string& path) {
 }
 
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes) {
-    const auto target = widen(path);
-    const auto temporary = temporary_name(target);
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        return last_failure();
-    }
-    const bool written = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
-    DWORD error = written ? ERROR_SUCCESS : GetLastError();
-    file.close();
-    if (written && !MoveFileExW(temporary.c_str(), target.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    if (error != ERROR_SUCCESS) {
-        DeleteFileW(temporary.c_str());
-        return failure(error);
-    }
-    return {};
+    return replace_whole(widen(path), bytes);
 }
 
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to) {
-    if (!CopyFileW(widen(from).c_str(), widen(to).c_str(), FALSE)) {
-        return last_failure();
+    const auto bytes = read_file(from);
+    if (!bytes) {
+        return std::unexpected(bytes.error().text);
     }
-    return {};
+    // Written like any other file, so that a copy cut short never sits under a name the registry
+    // may already hold; and without the source's attributes (CopyFileW keeps them), so that a
+    // read-only pack file gives a copy that can be replaced and removed.
+    return replace_whole(widen(to), *bytes);
 }
 
 std::expected<void, std::string> remove_file(const std::string& path) {

@@ -2,6 +2,7 @@
 #include "lib/os.h"
 #include "win32/failure.h"
 #include "win32/handles.h"
+#include "win32/read_only.h"
 #include "win32/wide.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@ namespace tamsel::os {
 
 namespace {
 
+using win32::clear_read_only;
 using win32::failure;
 using win32::FindHandle;
 using win32::widen;
@@ -34,60 +36,78 @@ bool is_folder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// ERROR_SUCCESS when the folder exists afterwards. Parents are made only when Windows says they
-// are missing, so drive and share prefixes never need to be taken apart.
-DWORD create_chain(const std::wstring& folder) {
-    if (CreateDirectoryW(folder.c_str(), nullptr)) {
-        return ERROR_SUCCESS;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS) {
-        return is_folder(folder) ? ERROR_SUCCESS : error;
-    }
-    const auto cut = folder.find_last_of(L"\\/");
-    if (error != ERROR_PATH_NOT_FOUND || cut == std::wstring::npos || cut == 0) {
-        return error;
-    }
-    if (const DWORD parent = create_chain(without_trailing_separators(folder.substr(0, cut)));
-        parent != ERROR_SUCCESS) {
-        // A file where a parent folder should be leaves the path missing.
-        return parent == ERROR_ALREADY_EXISTS ? ERROR_PATH_NOT_FOUND : parent;
-    }
-    if (CreateDirectoryW(folder.c_str(), nullptr) || is_folder(folder)) {
-        return ERROR_SUCCESS;
-    }
-    return GetLastError();
+// CreateDirectoryW with its error read at once: ERROR_SUCCESS or the code it failed with.
+DWORD create_directory(const std::wstring& folder) {
+    return CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
 }
 
-DWORD remove_folder_contents(const std::wstring& folder) {
+// ERROR_SUCCESS when the folder exists afterwards. Parents are made only when Windows says they
+// are missing, so drive and share prefixes never need to be taken apart. Each code is kept as
+// soon as its call returns: is_folder asks Windows again, which overwrites the last error.
+DWORD create_chain(const std::wstring& folder) {
+    DWORD error = create_directory(folder);
+    if (const auto cut = folder.find_last_of(L"\\/");
+        error == ERROR_PATH_NOT_FOUND && cut != std::wstring::npos && cut != 0) {
+        if (const DWORD parent = create_chain(without_trailing_separators(folder.substr(0, cut)));
+            parent != ERROR_SUCCESS) {
+            // A file where a parent folder should be leaves the path missing.
+            return parent == ERROR_ALREADY_EXISTS ? ERROR_PATH_NOT_FOUND : parent;
+        }
+        error = create_directory(folder);
+    }
+    // An existing folder is what was asked for (another process may just have made it); a file
+    // in its place is not.
+    if (error == ERROR_ALREADY_EXISTS && is_folder(folder)) {
+        return ERROR_SUCCESS;
+    }
+    return error;
+}
+
+// Everything that can go goes; an entry that cannot does not keep the others: ERROR_SUCCESS, or
+// the code of the first failure.
+DWORD remove_folder_and_contents(const std::wstring& folder, DWORD attributes);
+
+DWORD remove_entry(const std::wstring& path, DWORD attributes) {
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        clear_read_only(path, attributes);
+        return DeleteFileW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A junction or linked folder goes itself; what it points at is not ours.
+        return RemoveDirectoryW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
+    }
+    return remove_folder_and_contents(path, attributes);
+}
+
+DWORD remove_folder_and_contents(const std::wstring& folder, DWORD attributes) {
+    DWORD first = ERROR_SUCCESS;
+    const auto note = [&](DWORD error) {
+        if (first == ERROR_SUCCESS) {
+            first = error;
+        }
+    };
     WIN32_FIND_DATAW entry;
     FindHandle find(FindFirstFileW(child(folder, L"*").c_str(), &entry));
     if (!find.valid()) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+        // Only a drive root can be empty of even "." and "..".
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+            note(error);
+        }
+    } else {
+        do {
+            const std::wstring_view name = entry.cFileName;
+            if (name != L"." && name != L"..") {
+                note(remove_entry(child(folder, entry.cFileName), entry.dwFileAttributes));
+            }
+        } while (FindNextFileW(find.get(), &entry));
+        if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
+            note(error);
+        }
     }
-    do {
-        const std::wstring_view name = entry.cFileName;
-        if (name == L"." || name == L"..") {
-            continue;
-        }
-        const auto path = child(folder, entry.cFileName);
-        const DWORD attributes = entry.dwFileAttributes;
-        DWORD error = ERROR_SUCCESS;
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            error = DeleteFileW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
-        } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A junction or linked folder goes itself; what it points at is not ours.
-            error = RemoveDirectoryW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
-        } else if (error = remove_folder_contents(path); error == ERROR_SUCCESS) {
-            error = RemoveDirectoryW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
-        }
-        if (error != ERROR_SUCCESS) {
-            return error;
-        }
-    } while (FindNextFileW(find.get(), &entry));
-    const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
+    find.close();
+    clear_read_only(folder, attributes);
+    note(RemoveDirectoryW(folder.c_str()) ? ERROR_SUCCESS : GetLastError());
+    return first;
 }
 
 } // namespace
@@ -109,13 +129,8 @@ std::expected<void, std::string> remove_tree(const std::string& path) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return failure(ERROR_DIRECTORY);
     }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (const DWORD error = remove_folder_contents(folder); error != ERROR_SUCCESS) {
-            return failure(error);
-        }
-    }
-    if (!RemoveDirectoryW(folder.c_str())) {
-        return win32::last_failure();
+    if (const DWORD error = remove_entry(folder, attributes); error != ERROR_SUCCESS) {
+        return failure(error);
     }
     return {};
 }

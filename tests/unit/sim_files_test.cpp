@@ -3,11 +3,17 @@
 #include "sim/sim.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
 #include <type_traits>
+#include <unistd.h>
 
 namespace os = tamsel::os;
 namespace sim = tamsel::sim;
@@ -160,4 +166,156 @@ TEST_F(SimFiles, EveryOperationCanBeMadeToFailOnce) {
         EXPECT_TRUE(c.call()) << "after the fault";
         EXPECT_EQ(sim::calls(c.op), before + 3);
     }
+}
+
+namespace {
+
+// Runs `step(0)`, `step(1)`, ... in a child process and kills it part way through its third
+// step, at `fraction` of the time the second took, as the user ends the program in the middle of
+// a save.
+void kill_amid(const std::function<void(unsigned)>& step, double fraction) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        for (unsigned i = 0;; ++i) {
+            step(i);
+            (void)!::write(report[1], "x", 1);
+        }
+    }
+    ::close(report[1]);
+    char done = 0;
+    EXPECT_EQ(::read(report[0], &done, 1), 1);
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_EQ(::read(report[0], &done, 1), 1);
+    const auto second = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(second + (second - first) * fraction);
+    ::kill(child, SIGKILL);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// Large enough that writing and flushing one takes a moment, each byte telling which it is.
+std::string payload(char fill) {
+    return std::string(1 << 20, fill);
+}
+
+} // namespace
+
+TEST_F(SimFiles, KilledWritesAndCopiesLeaveOneTemporaryAtMostAndNeverACutFile) {
+    const std::string contents[] = {payload('a'), payload('b')};
+    ASSERT_TRUE(os::create_folders(at("pack")));
+    ASSERT_TRUE(os::write_file(at("pack\\a.ani"), contents[0]));
+    ASSERT_TRUE(os::write_file(at("pack\\b.ani"), contents[1]));
+    struct Case {
+        const char* what;
+        std::function<void(unsigned)> step; // writes contents[i % 2] over the target
+    };
+    const Case cases[] = {
+        {"write",
+         [&](unsigned i) { (void)os::write_file(at("data\\settings.json"), contents[i % 2]); }},
+        {"copy",
+         [&](unsigned i) {
+             (void)os::copy_file(at(i % 2 ? "pack\\b.ani" : "pack\\a.ani"),
+                                 at("data\\settings.json"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(os::create_folders(at("data")));
+        constexpr int rounds = 16;
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            kill_amid(c.step, (round + 0.5) / rounds);
+            const auto now = os::read_file(at("data\\settings.json"));
+            ASSERT_TRUE(now);
+            EXPECT_TRUE(*now == contents[0] || *now == contents[1]) << "a cut file";
+            EXPECT_LE(names("data").size(), 2u) << "more than one temporary";
+        }
+        c.step(1);
+        EXPECT_EQ(os::read_file(at("data\\settings.json")), contents[1]);
+        EXPECT_EQ(names("data"), Strings{"settings.json"});
+        ASSERT_TRUE(os::remove_tree(at("data")));
+    }
+}
+
+// Within the program one thread writes a file; here several race, and a writer that finds the
+// file being written by another is refused rather than mixing its bytes in.
+TEST_F(SimFiles, RacingWritersAreRefusedNeverMixed) {
+    const auto file = at("settings.json");
+    const std::string contents[] = {payload('a'), payload('b'), payload('c'), payload('d')};
+    ASSERT_TRUE(os::write_file(file, contents[0]));
+    std::atomic<bool> done = false;
+    std::atomic<int> written = 0, refused = 0, torn = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const auto now = os::read_file(file);
+            torn += !now || std::ranges::find(contents, *now) == std::end(contents);
+        }
+    });
+    std::vector<std::thread> writers;
+    for (const auto& content : contents) {
+        writers.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                const auto result = os::write_file(file, content);
+                if (result) {
+                    ++written;
+                } else {
+                    refused += result.error() ==
+                               "The process cannot access the file because it is being used by "
+                               "another process. (os error 32)";
+                }
+            }
+        });
+    }
+    for (auto& w : writers) {
+        w.join();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(written + refused, 40) << "a failure other than a refusal";
+    EXPECT_EQ(names(), Strings{"settings.json"});
+}
+
+// The owner's write bit stands for the read-only attribute, which pack files from a read-only
+// medium carry. Windows refuses to delete or replace such a file even for an administrator.
+TEST_F(SimFiles, ReadOnlyFilesAreCopiedWritableAndReplacedOrRemovedAsOurOwn) {
+    const auto make_read_only = [&](const std::string& relative) {
+        fs::permissions(root_ + "/" + relative,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    };
+    const auto writable = [&](const std::string& relative) {
+        return (fs::status(root_ + "/" + relative).permissions() & fs::perms::owner_write) !=
+               fs::perms::none;
+    };
+    ASSERT_TRUE(os::create_folders(at("pack")));
+    ASSERT_TRUE(os::create_folders(at("copies")));
+    ASSERT_TRUE(os::write_file(at("pack\\arrow.ani"), "arrow"));
+    make_read_only("pack/arrow.ani");
+    const auto removed = os::remove_file(at("pack\\arrow.ani"));
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error(), "Access is denied. (os error 5)");
+
+    ASSERT_TRUE(os::copy_file(at("pack\\arrow.ani"), at("copies\\arrow.ani")));
+    EXPECT_TRUE(writable("copies/arrow.ani"));
+    EXPECT_TRUE(os::copy_file(at("pack\\arrow.ani"), at("copies\\arrow.ani")));
+
+    // What a copy by CopyFileW and a killed copy left behind, both read-only.
+    for (const char* name : {"copies/wait.ani", "copies/wait.ani.tmp"}) {
+        std::ofstream(root_ + "/" + name) << "old";
+        make_read_only(name);
+    }
+    ASSERT_TRUE(os::copy_file(at("pack\\arrow.ani"), at("copies\\wait.ani")));
+    EXPECT_EQ(os::read_file(at("copies\\wait.ani")), "arrow");
+    EXPECT_TRUE(writable("copies/wait.ani"));
+    make_read_only("copies/arrow.ani");
+
+    ASSERT_TRUE(os::remove_tree(at("copies")));
+    EXPECT_EQ(names(), Strings{"pack"});
 }

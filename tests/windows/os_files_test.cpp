@@ -1,6 +1,7 @@
 // The file operations of the OS layer against Wine's real file system.
 #include "lib/os.h"
 #include "scratch_folder.h"
+#include "win32/handles.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -164,4 +165,105 @@ TEST(Files, AttributesAreReadableForAnythingThatExists) {
     EXPECT_FALSE(os::attributes_readable(folder / "absent"));
     EXPECT_TRUE(os::remove_file(folder / "file"));
     EXPECT_FALSE(os::attributes_readable(folder / "file"));
+}
+
+namespace {
+
+void set_read_only(const std::string& path) {
+    const auto wide = tamsel::win32::widen(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(),
+                                   GetFileAttributesW(wide.c_str()) | FILE_ATTRIBUTE_READONLY));
+}
+
+bool is_read_only(const std::string& path) {
+    return GetFileAttributesW(tamsel::win32::widen(path).c_str()) & FILE_ATTRIBUTE_READONLY;
+}
+
+} // namespace
+
+TEST(Files, WriteTakesOverTheTemporaryAKilledWriteLeft) {
+    const ScratchFolder folder;
+    const auto file = folder / "settings.json";
+    ASSERT_TRUE(os::write_file(file, "{}"));
+    // Whatever a killed run left beside the target, read-only or not, goes with the next write.
+    ASSERT_TRUE(os::write_file(folder / "backup.json.tmp", "cut sh"));
+    set_read_only(folder / "backup.json.tmp");
+    ASSERT_TRUE(os::write_file(file + ".tmp", "{\"pa"));
+    ASSERT_TRUE(os::write_file(folder / "backup.json", "saved"));
+    ASSERT_TRUE(os::write_file(file, "{\"size\": 48}"));
+    EXPECT_EQ(os::read_file(file), "{\"size\": 48}");
+    EXPECT_EQ(os::read_file(folder / "backup.json"), "saved");
+    EXPECT_EQ(sorted(os::list_folder(folder.path()).value()),
+              sorted({"backup.json", "settings.json"}));
+}
+
+TEST(Files, AWriterIsRefusedWhileAnotherWritesTheSameFile) {
+    const ScratchFolder folder;
+    const auto file = folder / "settings.json";
+    ASSERT_TRUE(os::write_file(file, "before"));
+    {
+        // Another writer of the same file, part way through.
+        const tamsel::win32::FileHandle other(
+            CreateFileW(tamsel::win32::widen(file + ".tmp").c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(other.valid());
+        const auto refused = os::write_file(file, "mixed in");
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(is_os_error(refused.error(), 32));
+        EXPECT_EQ(os::read_file(file), "before");
+    }
+    ASSERT_TRUE(os::write_file(file, "after"));
+    EXPECT_EQ(os::read_file(file), "after");
+    EXPECT_EQ(os::list_folder(folder.path()), std::vector<std::string>{"settings.json"});
+}
+
+// Pack files from a read-only medium carry the read-only attribute, which CopyFileW keeps.
+TEST(Files, CopiesOfReadOnlyFilesCanBeReplacedAndRemoved) {
+    const ScratchFolder folder;
+    ASSERT_TRUE(os::create_folders(folder / "pack"));
+    ASSERT_TRUE(os::create_folders(folder / "copies"));
+    ASSERT_TRUE(os::write_file(folder / "pack\\arrow.ani", "arrow"));
+    set_read_only(folder / "pack\\arrow.ani");
+    const auto copy = folder / "copies\\arrow.ani";
+    ASSERT_TRUE(os::copy_file(folder / "pack\\arrow.ani", copy));
+    EXPECT_FALSE(is_read_only(copy));
+    // A read-only copy from an older version is replaced too.
+    set_read_only(copy);
+    ASSERT_TRUE(os::copy_file(folder / "pack\\arrow.ani", copy));
+    EXPECT_EQ(os::read_file(copy), "arrow");
+    EXPECT_EQ(os::list_folder(folder / "copies"), std::vector<std::string>{"arrow.ani"});
+
+    set_read_only(copy);
+    ASSERT_TRUE(os::remove_tree(folder / "copies"));
+    EXPECT_FALSE(os::attributes_readable(folder / "copies"));
+    // The pack's own file is not the program's to change.
+    EXPECT_TRUE(is_read_only(folder / "pack\\arrow.ani"));
+    SetFileAttributesW(tamsel::win32::widen(folder / "pack\\arrow.ani").c_str(),
+                       FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Folders, RemoveTreeGoesOnPastWhatItCannotRemove) {
+    const ScratchFolder folder;
+    const auto packs = folder / "packs";
+    ASSERT_TRUE(os::create_folders(packs + "\\midnight"));
+    ASSERT_TRUE(os::create_folders(packs + "\\spooky"));
+    for (const char* name : {"a.ani", "m.ani", "z.ani"}) {
+        ASSERT_TRUE(os::write_file(packs + "\\midnight\\" + name, name));
+    }
+    ASSERT_TRUE(os::write_file(packs + "\\spooky\\arrow.ani", "s"));
+    {
+        // Held open by another program that does not share deletion.
+        const tamsel::win32::FileHandle held(
+            CreateFileW(tamsel::win32::widen(packs + "\\midnight\\m.ani").c_str(), GENERIC_READ,
+                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held.valid());
+        const auto removed = os::remove_tree(packs);
+        ASSERT_FALSE(removed);
+        EXPECT_TRUE(is_os_error(removed.error(), 32));
+        EXPECT_EQ(os::list_folder(packs), std::vector<std::string>{"midnight"});
+        EXPECT_EQ(os::list_folder(packs + "\\midnight"), std::vector<std::string>{"m.ani"});
+    }
+    ASSERT_TRUE(os::remove_tree(packs));
+    EXPECT_FALSE(os::attributes_readable(packs));
 }
