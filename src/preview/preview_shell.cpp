@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace tamsel::preview {
@@ -73,7 +72,6 @@ PreviewShell::start(PreviewOptions options) {
     }
     if (!loaded)
         sim::set_registry_key(sim::cursor_key_path, windows_default_cursor_key());
-    shell->persist_registry();
 
     const PreviewOptions& o = shell->options_;
     shell->state =
@@ -148,13 +146,6 @@ std::expected<void, std::string> PreviewShell::emit(std::string_view label, std:
     // A page that is not open misses the event, as a window that does not exist would.
     hub_.send(label, encode_event(event, payload));
     return {};
-}
-
-void PreviewShell::persist_registry() {
-    if (!registry_file_)
-        return;
-    if (auto saved = registry_file_->save(); !saved)
-        std::cerr << "tamsel-preview: " << saved.error() << '\n';
 }
 
 void PreviewShell::add_routes() {

@@ -64,14 +64,9 @@ class PreviewShell final : public Shell {
     Opener& opener() override { return opener_; }
 
     // ---- For the test control channel ----
-    // Runs `f` on the event-loop thread like a command, then keeps the registry file up to date;
-    // nullopt while shutting down.
+    // Runs `f` on the event-loop thread like a command; nullopt while shutting down.
     template <class F> auto on_loop(F&& f) -> std::optional<decltype(f())> {
-        return loop_.call([&] {
-            auto result = f();
-            persist_registry();
-            return result;
-        });
+        return loop_.call(std::forward<F>(f));
     }
     PreviewWindow* preview_window(std::string_view label);
     std::vector<std::string> opened() { return opener_.opened(); }
@@ -82,12 +77,12 @@ class PreviewShell final : public Shell {
   private:
     explicit PreviewShell(PreviewOptions options, std::string secret);
     void add_routes();
-    void persist_registry();
 
     PreviewOptions options_;
     const std::string secret_;
     std::uint16_t port_ = 0;
     std::string origin_; // http://127.0.0.1:PORT
+    // Keeps its file up to date with every change of the simulated registry while it lives.
     std::optional<RegistryFile> registry_file_;
 
     std::map<std::string, PreviewWindow, std::less<>> windows_;

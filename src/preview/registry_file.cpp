@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -21,10 +22,10 @@ namespace {
 constexpr std::array<const char*, 3> persisted_keys{sim::cursor_key_path, run_key_path,
                                                     startup_approved_key_path};
 
-std::string snapshot() {
+std::string snapshot(const sim::KeyReader& key) {
     std::vector<json::Member> keys;
     for (const char* path : persisted_keys)
-        keys.push_back(json::Member{path, registry_key_json(sim::registry_key(path)), {}});
+        keys.push_back(json::Member{path, registry_key_json(key(path)), {}});
     return json::write_pretty(json::Value::object(std::move(keys)));
 }
 
@@ -48,9 +49,12 @@ std::expected<void, std::string> write_whole(const std::filesystem::path& file,
         written = n > 0;
         done += written ? static_cast<std::size_t>(n) : 0;
     }
+    // No fsync: what Windows promises for a registry write that returned is that it outlives the
+    // process, not a power cut (it writes its hives out lazily), and the kernel keeps written data
+    // through the death of the process by itself; the rename replaces the file in one step for
+    // every reader. An fsync would tie each of a restore's twenty writes to the disk's flush time,
+    // milliseconds apiece on a real disk, for a promise Windows does not make.
     std::string error = written ? "" : os_text();
-    if (written && ::fsync(fd) != 0)
-        error = os_text();
     if (::close(fd) != 0 && error.empty())
         error = os_text();
     if (error.empty() && std::rename(temporary.c_str(), file.c_str()) != 0)
@@ -67,8 +71,10 @@ std::expected<void, std::string> write_whole(const std::filesystem::path& file,
 std::expected<bool, std::string> RegistryFile::load() {
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
-        if (!std::filesystem::exists(file_))
+        if (!std::filesystem::exists(file_)) {
+            follow();
             return false;
+        }
         return std::unexpected("cannot read " + file_.string());
     }
     std::stringstream text;
@@ -93,18 +99,32 @@ std::expected<bool, std::string> RegistryFile::load() {
     // Only a file read completely changes anything.
     for (auto& [path, values] : keys)
         sim::set_registry_key(path, std::move(values));
-    saved_ = snapshot();
+    saved_ = snapshot(sim::registry_key);
+    follow();
     return true;
 }
 
-std::expected<void, std::string> RegistryFile::save() {
-    std::string text = snapshot();
+void RegistryFile::follow() {
+    sim::set_registry_change_hook([this](const sim::KeyReader& key) { save(key); });
+    following_ = true;
+}
+
+RegistryFile::~RegistryFile() {
+    if (following_)
+        sim::set_registry_change_hook({});
+}
+
+void RegistryFile::save(const sim::KeyReader& key) {
+    std::string text = snapshot(key);
     if (text == saved_)
-        return {};
-    if (auto written = write_whole(file_, text); !written)
-        return written;
+        return;
+    // The change has happened in memory already, as a Windows registry write that returned stays
+    // made when its hive cannot be written; the person running the preview is told.
+    if (auto written = write_whole(file_, text); !written) {
+        std::cerr << "tamsel-preview: " << written.error() << '\n';
+        return;
+    }
     saved_ = std::move(text);
-    return {};
 }
 
 } // namespace tamsel::preview

@@ -5,6 +5,29 @@
 
 #include <algorithm>
 
+namespace tamsel::sim::detail {
+
+namespace {
+
+std::optional<KeyValues> key_at(const State& s, const std::string& path) {
+    const auto it = s.keys.find(fold_case(path));
+    if (it == s.keys.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// Called under the lock, right after a change: the hook sees every change in order.
+void registry_changed(const State& s) {
+    if (s.change_hook) {
+        s.change_hook([&s](const std::string& path) { return key_at(s, path); });
+    }
+}
+
+} // namespace
+
+} // namespace tamsel::sim::detail
+
 namespace tamsel::os {
 
 namespace {
@@ -13,8 +36,11 @@ using sim::KeyValues;
 using sim::Op;
 using sim::detail::fold_case;
 using sim::detail::injected_fault;
+using sim::detail::registry_changed;
 using sim::detail::State;
 using sim::detail::with_state;
+
+template <class T> using Outcome = std::expected<T, std::uint32_t>;
 
 constexpr std::uint32_t error_file_not_found = 2;
 constexpr std::uint32_t error_invalid_handle = 6;
@@ -44,15 +70,22 @@ std::expected<KeyValues*, std::uint32_t> key_values(State& s, const CursorKey& k
     return &it->second;
 }
 
-// Runs `f` under the lock on the values behind an open handle; the handle's error otherwise.
-template <class F> auto on_key(const CursorKey& key, F&& f) {
+enum class Access { Read, Change };
+
+// Runs `f` under the lock on the values behind an open handle; the handle's error otherwise. A
+// change that succeeds reaches the change hook before the lock is let go.
+template <Access access, class F> auto on_key(const CursorKey& key, F&& f) {
     using Result = decltype(f(std::declval<KeyValues&>()));
     return with_state([&](State& s) -> Result {
         const auto values = key_values(s, key);
         if (!values) {
             return std::unexpected(values.error());
         }
-        return f(**values);
+        Result result = f(**values);
+        if (access == Access::Change && result) {
+            registry_changed(s);
+        }
+        return result;
     });
 }
 
@@ -82,7 +115,9 @@ std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing() {
         return std::unexpected(*code);
     }
     return with_state([](State& s) -> std::expected<CursorKey, std::uint32_t> {
-        s.keys.try_emplace(fold_case(sim::cursor_key_path));
+        if (s.keys.try_emplace(fold_case(sim::cursor_key_path)).second) {
+            registry_changed(s);
+        }
         return open_handle(s);
     });
 }
@@ -92,7 +127,7 @@ std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
     if (const auto code = injected_fault(Op::QueryValue)) {
         return std::unexpected(*code);
     }
-    return on_key(key, [&](KeyValues& values) -> std::expected<RegistryData, std::uint32_t> {
+    return on_key<Access::Read>(key, [&](KeyValues& values) -> Outcome<RegistryData> {
         const auto it = find_value(values, name);
         if (it == values.end()) {
             return std::unexpected(error_file_not_found);
@@ -107,7 +142,7 @@ std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::st
     if (const auto code = injected_fault(Op::SetValue)) {
         return std::unexpected(*code);
     }
-    return on_key(key, [&](KeyValues& values) -> std::expected<void, std::uint32_t> {
+    return on_key<Access::Change>(key, [&](KeyValues& values) -> Outcome<void> {
         RegistryData data{type, {bytes.begin(), bytes.end()}};
         if (const auto it = find_value(values, name); it != values.end()) {
             it->second = std::move(data);
@@ -122,7 +157,7 @@ std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std:
     if (const auto code = injected_fault(Op::DeleteValue)) {
         return std::unexpected(*code);
     }
-    return on_key(key, [&](KeyValues& values) -> std::expected<void, std::uint32_t> {
+    return on_key<Access::Change>(key, [&](KeyValues& values) -> Outcome<void> {
         const auto it = find_value(values, name);
         if (it == values.end()) {
             return std::unexpected(error_file_not_found);
@@ -141,13 +176,7 @@ using detail::State;
 using detail::with_state;
 
 std::optional<KeyValues> registry_key(const std::string& path) {
-    return with_state([&](State& s) -> std::optional<KeyValues> {
-        const auto it = s.keys.find(fold_case(path));
-        if (it == s.keys.end()) {
-            return std::nullopt;
-        }
-        return it->second;
-    });
+    return with_state([&](State& s) { return detail::key_at(s, path); });
 }
 
 void set_registry_key(const std::string& path, std::optional<KeyValues> values) {
@@ -157,7 +186,12 @@ void set_registry_key(const std::string& path, std::optional<KeyValues> values) 
         } else {
             s.keys.erase(fold_case(path));
         }
+        detail::registry_changed(s);
     });
+}
+
+void set_registry_change_hook(std::function<void(const KeyReader& key)> hook) {
+    with_state([&](State& s) { s.change_hook = std::move(hook); });
 }
 
 int open_key_handles() {

@@ -4,6 +4,7 @@
 #include "lib/os.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,14 @@ std::optional<KeyValues> registry_key(const std::string& path);
 void set_registry_key(const std::string& path, std::optional<KeyValues> values);
 // Cursor key handles opened and not yet closed.
 int open_key_handles();
+
+// Reads a key as registry_key() does, for the change hook, which runs under the layer's lock.
+using KeyReader = std::function<std::optional<KeyValues>(const std::string& path)>;
+// Runs after every change of the simulated registry (a value set or deleted, a key created, a key
+// put by set_registry_key), under the layer's lock and before the call that made the change
+// returns: changes reach it one at a time, in the order they were made. It may read keys only
+// through its argument. One hook at a time; an empty one, or reset(), removes it.
+void set_registry_change_hook(std::function<void(const KeyReader& key)> hook);
 
 // What temp_folder() reports until set_temp_folder() says otherwise, in the form Windows gives it.
 inline constexpr const char* default_temp_folder = "/tmp/tamsel-sim-temp\\";

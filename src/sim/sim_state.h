@@ -3,6 +3,7 @@
 #include "sim/sim.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@ struct State {
     std::map<Op, unsigned> counts;
 
     std::map<std::string, KeyValues> keys; // by folded path
+    std::function<void(const KeyReader&)> change_hook;
     std::set<std::uintptr_t> open_handles;
     std::uintptr_t next_handle = 1;
 

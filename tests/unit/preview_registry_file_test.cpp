@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace tamsel::preview {
@@ -30,6 +31,19 @@ std::string read(const fs::path& file) {
 class RegistryFileTest : public test::SchemeTest {
   protected:
     fs::path file() const { return fs::path(root_) / "state" / "preview-registry.json"; }
+
+    // The cursor key as the file holds it now, in the form that compares and prints.
+    test::KeyDump cursor_key_in_file() const {
+        const auto parsed = json::parse(read(file()));
+        if (!parsed)
+            return {{"(file not JSON)", {}}};
+        const auto found = json::members_named(*parsed, sim::cursor_key_path);
+        const auto key =
+            found.size() == 1 ? registry_key_from_json(found.front()->value) : std::nullopt;
+        if (!key)
+            return {{"(no valid cursor key)", {}}};
+        return *key ? test::dump(**key) : test::KeyDump{};
+    }
 };
 
 TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
@@ -44,9 +58,12 @@ TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
         {"Multi", {7, {0x61, 0x00, 0x00, 0x00, 0x00, 0x00}}},
     };
     const sim::KeyValues approved{{"Tamsel Cursors", registry_binary({2, 0, 0, 0})}};
-    sim::set_registry_key(sim::cursor_key_path, cursors);
-    sim::set_registry_key(startup_approved_key_path, approved);
-    ASSERT_TRUE(RegistryFile(file()).save().has_value());
+    {
+        RegistryFile written(file());
+        EXPECT_EQ(written.load(), false);
+        sim::set_registry_key(sim::cursor_key_path, cursors);
+        sim::set_registry_key(startup_approved_key_path, approved);
+    }
 
     sim::reset();
     const auto loaded = RegistryFile(file()).load();
@@ -60,6 +77,33 @@ TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
     // What a person reads in the file: the text where there is one.
     EXPECT_NE(read(file()).find(R"("text": "C:\\Users\\Zoë\\Tamsel Cursors\\arrow.ani")"),
               std::string::npos);
+}
+
+// What a killed process leaves is what the next run starts from: a change that returned must
+// already be in the file, with no later save to count on.
+TEST_F(RegistryFileTest, EveryChangeIsInTheFileWhenItsCallReturns) {
+    RegistryFile kept(file());
+    ASSERT_EQ(kept.load(), false);
+    const auto key = os::create_cursor_key_for_writing();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(cursor_key_in_file(), test::KeyDump{}) << "a created key";
+
+    const auto text = test::utf16le(u"C:\\mine.cur");
+    const struct {
+        const char* change;
+        std::function<bool()> make;
+    } changes[] = {
+        {"a new value", [&] { return os::set_value(*key, "Arrow", os::reg_sz, text).has_value(); }},
+        {"a replaced value",
+         [&] { return os::set_value(*key, "arrow", os::reg_expand_sz, text).has_value(); }},
+        {"another value", [&] { return os::set_value(*key, "Hand", os::reg_sz, {}).has_value(); }},
+        {"a deleted value", [&] { return os::delete_value(*key, "ARROW").has_value(); }},
+    };
+    for (const auto& [change, make] : changes) {
+        ASSERT_TRUE(make()) << change;
+        EXPECT_EQ(cursor_key_in_file(), test::cursor_key_dump()) << change;
+    }
+    EXPECT_EQ(cursor_key_in_file(), test::dump({{"Hand", {os::reg_sz, {}}}}));
 }
 
 TEST_F(RegistryFileTest, ADamagedFileIsReportedAndKept) {
@@ -98,7 +142,6 @@ TEST_F(RegistryFileTest, ThePreviewStartsFromTheFileOrFromTheWindowsDefault) {
                   test::dump({{"Arrow", reg_expand_sz(u"%SystemRoot%\\cursors\\aero_arrow.cur")}})
                       .at("Arrow"));
         ASSERT_TRUE((*fresh)->start_with_windows().enable().has_value());
-        EXPECT_EQ((*fresh)->on_loop([] { return true; }), true); // saves after loop work
     }
 
     sim::reset();

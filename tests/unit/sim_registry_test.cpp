@@ -3,6 +3,10 @@
 #include "sim/sim.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <optional>
 #include <thread>
 
 namespace os = tamsel::os;
@@ -156,4 +160,71 @@ TEST_F(SimRegistry, ConcurrentCallersShareOneConsistentState) {
     EXPECT_EQ(sim::open_key_handles(), 0);
     EXPECT_EQ(sim::calls(sim::Op::SetValue), unsigned{threads * rounds});
     EXPECT_EQ(sim::registry_key(sim::cursor_key_path)->size(), std::size_t{threads});
+}
+
+// The hook is how a copy of the registry outside the process keeps up: it must see every change
+// that succeeded, as it stands, before the call returns, and nothing else.
+TEST_F(SimRegistry, EveryChangeAndOnlyAChangeReachesTheHookBeforeItsCallReturns) {
+    std::vector<std::optional<sim::KeyValues>> seen;
+    sim::set_registry_change_hook(
+        [&](const sim::KeyReader& key) { seen.push_back(key(sim::cursor_key_path)); });
+    std::optional<os::CursorKey> key;
+    const struct {
+        const char* call;
+        std::function<void()> make;
+        bool changes;
+    } calls[] = {
+        {"create an absent key", [&] { key.emplace(*os::create_cursor_key_for_writing()); }, true},
+        {"open an existing key for writing", [] { (void)os::create_cursor_key_for_writing(); },
+         false},
+        {"set a value",
+         [&] {
+             (void)os::set_value(*key, "Arrow", os::reg_sz, Bytes{1, 0});
+         },
+         true},
+        {"read a value", [&] { (void)os::query_value(*key, "Arrow"); }, false},
+        {"fail to set a value",
+         [&] {
+             sim::fail(sim::Op::SetValue, sim::error_access_denied);
+             (void)os::set_value(*key, "Hand", os::reg_sz, Bytes{});
+         },
+         false},
+        {"delete a value", [&] { (void)os::delete_value(*key, "arrow"); }, true},
+        {"delete an absent value", [&] { (void)os::delete_value(*key, "Arrow"); }, false},
+        {"put a key", [] { sim::set_registry_key(sim::cursor_key_path, sim::KeyValues{}); }, true},
+        {"reset, which removes the hook", [] { sim::reset(); }, false},
+        {"create the key after a reset", [] { (void)os::create_cursor_key_for_writing(); }, false},
+    };
+    for (const auto& [call, make, changes] : calls) {
+        const auto before = seen.size();
+        make();
+        ASSERT_EQ(seen.size(), before + (changes ? 1 : 0)) << call;
+        if (changes) {
+            EXPECT_EQ(seen.back(), sim::registry_key(sim::cursor_key_path)) << call;
+        }
+    }
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+// A file written by the hook must never go back in time: changes from several threads reach it
+// one at a time, each seeing the registry as its own change left it.
+TEST_F(SimRegistry, ConcurrentChangesReachTheHookInTheirOrder) {
+    constexpr int threads = 8, rounds = 50;
+    std::vector<std::size_t> sizes;
+    sim::set_registry_change_hook(
+        [&](const sim::KeyReader& key) { sizes.push_back(key(sim::cursor_key_path)->size()); });
+    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t] {
+            const auto key = os::create_cursor_key_for_writing();
+            for (int i = 0; i < rounds; ++i)
+                ASSERT_TRUE(os::set_value(*key, std::to_string(t * rounds + i), os::reg_sz, {}));
+        });
+    }
+    workers.clear();
+    sim::set_registry_change_hook({});
+    std::vector<std::size_t> expected(threads * rounds + 1);
+    std::iota(expected.begin(), expected.end(), std::size_t{0});
+    EXPECT_EQ(sizes, expected);
 }
