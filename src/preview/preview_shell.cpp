@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <sys/socket.h>
 
 namespace tamsel::preview {
 
@@ -79,10 +81,26 @@ PreviewShell::start(PreviewOptions options) {
 
     httplib::Server& server = shell->server_;
     server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    // The answer goes out in two writes, head and body; with Nagle the body would wait for the
+    // client's delayed acknowledgement of the head, some 40 ms. Linux gives accepted sockets the
+    // listening socket's TCP_NODELAY.
+    server.set_tcp_nodelay(true);
+    // A page keeps its connections for as long as it is open; closing them after a few requests
+    // would only make it open new ones.
+    server.set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
     server.set_payload_max_length(max_message_bytes);
+    // httplib listens with a backlog of five: of eight clients that connect at once, some would
+    // have their connection request dropped and sent again a second later. The socket is at hand
+    // only while it is made, before it listens; listening again changes the backlog.
+    int listening = -1;
+    server.set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     const int port = o.port == 0 ? server.bind_to_any_port("127.0.0.1")
                                  : (server.bind_to_port("127.0.0.1", o.port) ? o.port : -1);
-    if (port <= 0)
+    server.set_socket_options(httplib::default_socket_options);
+    if (port <= 0 || ::listen(listening, SOMAXCONN) != 0)
         return std::unexpected(o.port == 0
                                    ? std::string("cannot listen on 127.0.0.1")
                                    : "cannot listen on 127.0.0.1:" + std::to_string(o.port));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -78,6 +81,7 @@ class PreviewShellTest : public test::SchemeTest {
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", shell_->port());
         c.set_url_encode(false); // paths go out exactly as the test wrote them
+        c.set_tcp_nodelay(true);
         return c;
     }
 
@@ -248,6 +252,76 @@ TEST_F(PreviewShellTest, ConcurrentInvokesEachGetTheirOwnAnswer) {
         c.join();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(wrong[t], std::vector<std::string>{}) << "caller " << t;
+}
+
+// The sockets of this process bound to `port`: the one listening there and those it accepted.
+struct ServerSockets {
+    std::vector<int> listening, accepted;
+};
+ServerSockets server_sockets(std::uint16_t port) {
+    ServerSockets found;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port)
+            continue;
+        size = sizeof address;
+        const bool connected = getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        (connected ? found.accepted : found.listening).push_back(fd);
+    }
+    return found;
+}
+
+int local_port(int socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    return getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0
+               ? ntohs(address.sin_port)
+               : -1;
+}
+
+TEST_F(PreviewShellTest, AnswersEveryCommandOfAPageOnTheConnectionThePageKeeps) {
+    httplib::Client page = client();
+    page.set_keep_alive(true);
+    int first_port = -1;
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = std::to_string(++last_id_);
+        auto res = page.Post(prefix_ + "ipc/invoke",
+                             R"({"kind":"invoke","id":)" + id + R"(,"cmd":"get_autostart"})",
+                             "application/json");
+        ASSERT_TRUE(res) << "command " << i;
+        EXPECT_EQ(res->body, ok(last_id_, "false"));
+        // The client drops a connection that the server said it closes.
+        ASSERT_TRUE(page.is_socket_open()) << "closed after command " << i;
+        if (i == 0)
+            first_port = local_port(page.socket());
+        ASSERT_EQ(local_port(page.socket()), first_port) << "command " << i;
+    }
+}
+
+TEST_F(PreviewShellTest, SendsAnswersWithoutWaitingAndTakesConnectionsInBursts) {
+    httplib::Client page = client();
+    page.set_keep_alive(true);
+    ASSERT_TRUE(page.Get(prefix_ + "index.html"));
+    const ServerSockets sockets = server_sockets(shell_->port());
+
+    // Without TCP_NODELAY the body of an answer waits for the client to acknowledge its head.
+    ASSERT_EQ(sockets.accepted.size(), 1u);
+    int nodelay = 0;
+    socklen_t size = sizeof nodelay;
+    ASSERT_EQ(getsockopt(sockets.accepted[0], IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+    EXPECT_EQ(nodelay, 1);
+
+    // For a listening socket Linux reports the backlog in tcpi_sacked. With a short one, some of
+    // the connections that a browser or a few clients open at once are dropped and retried a
+    // second later.
+    ASSERT_EQ(sockets.listening.size(), 1u);
+    tcp_info info{};
+    size = sizeof info;
+    ASSERT_EQ(getsockopt(sockets.listening[0], IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    EXPECT_GE(info.tcpi_sacked, 64u);
 }
 
 // One page's event stream, read on a thread of its own.
