@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <span>
 #include <thread>
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
         std::cerr << options.error();
         return 2;
     }
+
+    // Before any thread starts: every thread allocates from the one main heap, which gives back
+    // what is freed at its top. With an arena of its own for each server thread, each arena kept
+    // what its thread once held and the preview grew with every page it served.
+    mallopt(M_ARENA_MAX, 1);
 
     // Ctrl+C and the end of the terminal are taken by one thread, which asks the shell to exit;
     // every other thread inherits the blocked mask.

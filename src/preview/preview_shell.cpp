@@ -22,9 +22,12 @@ namespace {
 
 // A stream that has been quiet this long gets a comment line, which also finds closed tabs.
 constexpr std::chrono::seconds keep_alive_interval{10};
-// Every open page holds one server thread for its event stream; a browser opens several
-// connections beside it.
-constexpr std::size_t server_threads = 64;
+// Each open connection holds a server thread, idle between requests or not: a browser keeps at
+// most six to one host, its event streams among them; a few plain clients (a test's own, a
+// benchmark's eight) come beside it; and a closed page's stream keeps its thread until a write
+// finds the page gone, up to two keep-alive intervals later, so eighteen are left for those.
+// Every thread that has served keeps the stack it touched, so no more than that.
+constexpr std::size_t server_threads = 32;
 constexpr std::size_t max_message_bytes = 1 << 20;
 
 bool is_json(const httplib::Request& req) {

@@ -282,6 +282,11 @@ int local_port(int socket) {
                : -1;
 }
 
+std::size_t thread_count() {
+    const auto tasks = fs::directory_iterator("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tasks), fs::end(tasks)));
+}
+
 TEST_F(PreviewShellTest, AnswersEveryCommandOfAPageOnTheConnectionThePageKeeps) {
     httplib::Client page = client();
     page.set_keep_alive(true);
@@ -322,6 +327,15 @@ TEST_F(PreviewShellTest, SendsAnswersWithoutWaitingAndTakesConnectionsInBursts) 
     size = sizeof info;
     ASSERT_EQ(getsockopt(sockets.listening[0], IPPROTO_TCP, TCP_INFO, &info, &size), 0);
     EXPECT_GE(info.tcpi_sacked, 64u);
+}
+
+TEST_F(PreviewShellTest, ServesWithAFewThreads) {
+    ASSERT_EQ(invoke("get_autostart"), ok(1, "false")); // the server's threads are all there now
+    const std::size_t running = thread_count();
+    shell_.reset();
+    // Every thread that has served keeps memory of its own (its stack, its allocator arena), so
+    // the preview would grow with use; a browser and a few clients need far fewer.
+    EXPECT_LE(running - thread_count(), 40u);
 }
 
 // One page's event stream, read on a thread of its own.
