@@ -62,8 +62,9 @@ describe("main view look", () => {
                         {subtree : true, attributeFilter : [ "src" ]},
                     );
             });
-            await card("Midnight").getByRole("button").click();
-            await statusReads(page, "Midnight applied.");
+            // The size steps come before a pack is applied, so that each one only saves the
+            // setting: with a pack on, a step also redraws and rewrites all seventeen cursors, each
+            // write flushed to disk, which on a loaded machine has taken longer than the wait.
             const slider = page.locator("input[type=range]");
             await slider.focus();
             for (const [key, size] of [[ "ArrowRight", 48 ], [ "ArrowRight", 64 ],
@@ -75,6 +76,8 @@ describe("main view look", () => {
             }
             assert.deepEqual(invokes.filter((i) => i.cmd === "set_size").map((i) => i.args.size),
                              [ 48, 64, 48 ]);
+            await card("Midnight").getByRole("button").click();
+            await statusReads(page, "Midnight applied.");
             const kept = await page.evaluate(() => {
                 const now = new Set(document.querySelectorAll("#root *"));
                 return {
