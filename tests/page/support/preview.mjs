@@ -54,6 +54,7 @@ export async function startPreview(t, {packsFolder, prepare} = {}) {
     };
     let nextId = 1_000_000;
     return {
+        pid : child.pid,
         dataFolder,
         url : (label) => (label ? `${address}?label=${label}` : address),
         // A command sent by the test itself, as the page would send it: the answer message.
