@@ -39,6 +39,21 @@ void refuse(httplib::Response& res, int status, const std::string& why) {
     res.set_content(why, "text/plain; charset=utf-8");
 }
 
+// httplib compresses every text and JSON answer with Brotli at its slowest setting when the
+// browser accepts it: milliseconds for a command's answer and tens for the page's script, for
+// nothing on 127.0.0.1. It writes what a provider of known length gives as it is, and it takes
+// no provider of nothing.
+void set_uncompressed(httplib::Response& res, std::string bytes, const std::string& type) {
+    if (bytes.empty())
+        return res.set_content(bytes, type);
+    const std::size_t length = bytes.size();
+    res.set_content_provider(
+        length, type,
+        [bytes = std::move(bytes)](std::size_t offset, std::size_t size, httplib::DataSink& sink) {
+            return sink.write(bytes.data() + offset, size);
+        });
+}
+
 std::optional<std::string> read_whole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -197,7 +212,7 @@ void PreviewShell::add_routes() {
                      auto answer = on_loop([&] { return answer_invoke(*this, *invoke); });
                      if (!answer)
                          return refuse(res, 503, "the preview is shutting down");
-                     res.set_content(*answer, "application/json");
+                     set_uncompressed(res, std::move(*answer), "application/json");
                  });
 
     server_.Get(prefix + "/ipc/events", [this](const httplib::Request& req,
@@ -226,10 +241,10 @@ void PreviewShell::add_routes() {
 
     server_.Get(prefix + "/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const auto file = resolve_page_file(options_.page_folder, req.matches[1].str());
-        const auto bytes = file ? read_whole(*file) : std::nullopt;
+        auto bytes = file ? read_whole(*file) : std::nullopt;
         if (!bytes)
             return refuse(res, 404, "Not Found");
-        res.set_content(*bytes, std::string(mime_type(*file)));
+        set_uncompressed(res, std::move(*bytes), std::string(mime_type(*file)));
         if (file->extension() == ".html")
             res.set_header("Content-Security-Policy", content_security_policy(origin_));
     });

@@ -329,6 +329,28 @@ TEST_F(PreviewShellTest, SendsAnswersWithoutWaitingAndTakesConnectionsInBursts) 
     EXPECT_GE(info.tcpi_sacked, 64u);
 }
 
+TEST_F(PreviewShellTest, AnswersABrowserUncompressed) {
+    // Compressing costs milliseconds per answer and saves nothing on 127.0.0.1.
+    httplib::Client browser = client();
+    browser.set_decompress(false);
+    const httplib::Headers accepts{{"Accept-Encoding", "gzip, deflate, br"}};
+    const std::string id = std::to_string(++last_id_);
+    auto answer = browser.Post(prefix_ + "ipc/invoke", accepts,
+                               R"({"kind":"invoke","id":)" + id + R"(,"cmd":"list_packs"})",
+                               "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(answer->body, ok(last_id_, R"([{"id":"midnight","name":"Midnight"}])"));
+    for (const char* file : {"index.html", "app.js", "style.css"}) {
+        auto res = browser.Get(prefix_ + file, accepts);
+        ASSERT_TRUE(res) << file;
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), "") << file;
+    }
+    auto res = browser.Get(prefix_ + "app.js", accepts);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "console.log(1)");
+}
+
 TEST_F(PreviewShellTest, ServesWithAFewThreads) {
     ASSERT_EQ(invoke("get_autostart"), ok(1, "false")); // the server's threads are all there now
     const std::size_t running = thread_count();
