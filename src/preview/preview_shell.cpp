@@ -20,13 +20,15 @@ namespace tamsel::preview {
 
 namespace {
 
-// A stream that has been quiet this long gets a comment line, which also finds closed tabs.
-constexpr std::chrono::seconds keep_alive_interval{10};
+// A stream that has been quiet this long gets a comment line. That is also how a closed page is
+// found: the write finds the connection ended. Until then its stream keeps a server thread, so
+// the interval is short: a page reloaded again and again must not use up the pool.
+constexpr std::chrono::seconds keep_alive_interval{1};
 // Each open connection holds a server thread, idle between requests or not: a browser keeps at
-// most six to one host, its event streams among them; a few plain clients (a test's own, a
-// benchmark's eight) come beside it; and a closed page's stream keeps its thread until a write
-// finds the page gone, up to two keep-alive intervals later, so eighteen are left for those.
-// Every thread that has served keeps the stack it touched, so no more than that.
+// most six to one host, its event streams among them (one for each window label, whatever the
+// number of pages); a few plain clients (a test's own, a benchmark's eight) come beside it; and a
+// closed page's stream keeps its thread for up to a keep-alive interval, so eighteen are left for
+// those. Every thread that has served keeps the stack it touched, so no more than that.
 constexpr std::size_t server_threads = 32;
 constexpr std::size_t max_message_bytes = 1 << 20;
 

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -358,6 +359,42 @@ TEST_F(PreviewShellTest, ServesWithAFewThreads) {
     // Every thread that has served keeps memory of its own (its stack, its allocator arena), so
     // the preview would grow with use; a browser and a few clients need far fewer.
     EXPECT_LE(running - thread_count(), 40u);
+}
+
+// A page reloaded again and again leaves a stream behind each time; each holds a server thread
+// until the preview finds its page gone, and commands would wait for a free one meanwhile.
+TEST_F(PreviewShellTest, StreamsOfClosedPagesGiveTheirThreadsBack) {
+    constexpr int reloads = 30; // fewer than the server's threads, so that every one is served
+    std::vector<int> pages;
+    for (int i = 0; i < reloads; ++i) {
+        const int page = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(page, 0);
+        pages.push_back(page);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(shell_->port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(page, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request =
+            "GET " + prefix_ + "ipc/events HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+        ASSERT_EQ(::send(page, request.data(), request.size(), 0),
+                  static_cast<ssize_t>(request.size()));
+    }
+    ASSERT_TRUE(eventually([&] { return shell_->listeners("main") == reloads; }));
+    // Closed as a browser closes a tab: what has arrived is read, so the preview gets an orderly
+    // end of the connection and learns of it only when it writes again.
+    for (const int page : pages) {
+        char answer[4096];
+        while (::recv(page, answer, sizeof answer, MSG_DONTWAIT) > 0) {
+        }
+        ::close(page);
+    }
+    // Well within the time a person waits for a click's answer.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (shell_->listeners("main") != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(shell_->listeners("main"), 0u);
+    EXPECT_EQ(invoke("get_autostart"), ok(1, "false"));
 }
 
 // One page's event stream, read on a thread of its own.
