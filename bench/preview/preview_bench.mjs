@@ -1,15 +1,17 @@
 #!/usr/bin/env node
 // Loads the preview shell the way its pages and a person use it (not a test; prints figures):
-//   - command round trips on one kept-alive connection, sequential and from eight clients at once
-//     (targets: median <= 1 ms, p99 <= 5 ms),
+//   - command round trips on one kept-alive connection, sequential (through node's HTTP client and
+//     written by hand, without its cost) and from eight clients at once (targets: median <= 1 ms,
+//     p99 <= 5 ms),
 //   - commands from a browser page, over the browser's own kept-alive connections (same targets),
 //   - page loads coming and going, each page sending a few commands,
-//   - the preview's resident size from after a warm-up to after ten thousand commands and a
-//     hundred page loads (target: at most 2 MB of growth).
+//   - the preview's resident size from after a warm-up to after over ten thousand commands
+//     and a hundred page loads (target: at most 2 MB of growth).
 // Usage: node bench/preview/preview_bench.mjs [tamsel-preview, default build/bench/src/preview/
 //        tamsel-preview] [bundle folder, default build/bench/page]
 import {readFile} from "node:fs/promises";
 import http from "node:http";
+import net from "node:net";
 import path from "node:path";
 
 process.env.TAMSEL_PREVIEW =
@@ -19,7 +21,7 @@ const {launchBrowser, newPage} = await import("../../tests/page/support/browser.
 const {startPreview} = await import("../../tests/page/support/preview.mjs");
 
 const SEQUENTIAL = 3000, CLIENTS = 8, PER_CLIENT = 400, BROWSER = 1000;
-const PAGE_LOADS = 100, PER_PAGE = 28; // 10,000 commands in all, after the warm-up
+const PAGE_LOADS = 100, PER_PAGE = 28; // 13,000 commands in all, after the warm-up
 
 const percentile = (values, p) => [...values].sort(
     (a, b) => a - b)[Math.min(values.length - 1, Math.floor(p * values.length))];
@@ -69,6 +71,42 @@ function keptAliveClient(invokeUrl) {
         request.end(body);
     });
     return client;
+}
+
+// The same requests written straight to one socket and their answers read off it: the round trip
+// without the HTTP client library's own cost, which is most of what the one above measures.
+function rawClient(invokeUrl) {
+    const url = new URL(invokeUrl);
+    const socket = net.connect(Number(url.port), url.hostname);
+    socket.setNoDelay(true);
+    let buffer = Buffer.alloc(0), waiting = null, id = 1;
+    socket.on("data", (chunk) => {
+        buffer = Buffer.concat([ buffer, chunk ]);
+        const end = buffer.indexOf("\r\n\r\n");
+        if (end < 0 || !waiting)
+            return;
+        const head = buffer.subarray(0, end).toString();
+        const length = Number(/content-length: *(\d+)/i.exec(head)[1]);
+        if (buffer.length < end + 4 + length)
+            return;
+        const body = buffer.subarray(end + 4, end + 4 + length).toString();
+        buffer = buffer.subarray(end + 4 + length);
+        const done = waiting;
+        waiting = null;
+        head.startsWith("HTTP/1.1 200") && body.includes('"ok":true')
+            ? done.resolve()
+            : done.reject(new Error(`${head.split("\r\n")[0]}: ${body}`));
+    });
+    return {
+        invoke : (message) => new Promise((resolve, reject) => {
+            waiting = {resolve, reject};
+            const body = JSON.stringify({kind : "invoke", id : id++, ...message});
+            socket.write(`POST ${url.pathname} HTTP/1.1\r\nHost: ${url.host}\r\n` +
+                         `Content-Type: application/json\r\n` +
+                         `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`);
+        }),
+        close : () => socket.destroy(),
+    };
 }
 
 // The round trips in ms; `by` collects them by command too.
@@ -143,6 +181,15 @@ try {
             .join(", ")}`);
     console.log(`  connections opened for ${SEQUENTIAL} commands: ${one.connections}`);
     one.agent.destroy();
+    const raw = rawClient(invokeUrl);
+    const rawBy = {};
+    report("sequential, one kept-alive connection, requests written by hand",
+           await timedRun(raw, SEQUENTIAL, 0, rawBy));
+    console.log(`  median by command: ${
+        Object.entries(rawBy)
+            .map(([ cmd, ms ]) => `${cmd} ${percentile(ms, 0.5).toFixed(2)} ms`)
+            .join(", ")}`);
+    raw.close();
     await resident();
 
     const clients = Array.from({length : CLIENTS}, () => keptAliveClient(invokeUrl));
@@ -178,7 +225,7 @@ try {
 
     const end = await mb();
     console.log(`preview resident after ${
-        SEQUENTIAL + CLIENTS * PER_CLIENT + BROWSER +
+        2 * SEQUENTIAL + CLIENTS * PER_CLIENT + BROWSER +
         PAGE_LOADS * PER_PAGE} commands and ${PAGE_LOADS} page loads: ${
         end.toFixed(1)} MB, growth ${(end - warm).toFixed(1)} MB (target <= 2 MB)`);
 } finally {
