@@ -90,11 +90,15 @@ std::optional<std::uint32_t> claim(int fd, const std::string& temporary) {
     return std::nullopt;
 }
 
+// Whether the bytes are on the disk before the file is replaced, so that it survives a power loss
+// too; without a flush it survives the end of the process, as everything written does.
+enum class Flush { First, Lazily };
+
 // Replaces `target` with `bytes` completely or leaves it as it was. An injected `fault` strikes
 // after the temporary is written, where a full disk or a failed flush would, so that the
 // clean-up runs too. The temporary is renamed and removed while this writer still holds it.
 std::expected<void, std::string> replace_whole(const std::string& target, std::string_view bytes,
-                                               std::optional<std::uint32_t> fault) {
+                                               Flush flush, std::optional<std::uint32_t> fault) {
     const auto temporary = temporary_name(target);
     // A read-only leftover is still ours to reuse.
     clear_read_only(temporary);
@@ -109,7 +113,7 @@ std::expected<void, std::string> replace_whole(const std::string& target, std::s
         ::unlink(temporary.c_str());
         return failure(code);
     };
-    if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+    if (!write_all(fd.get(), bytes) || (flush == Flush::First && ::fsync(fd.get()) != 0)) {
         return abandon(windows_code(errno, target));
     }
     if (fault) {
@@ -143,7 +147,7 @@ std::expected<std::string, ReadError> read_file(const std::string& path) {
 
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes) {
     const auto fault = injected_fault(Op::WriteFile);
-    return replace_whole(linux_path(path), bytes, fault);
+    return replace_whole(linux_path(path), bytes, Flush::First, fault);
 }
 
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to) {
@@ -156,8 +160,8 @@ std::expected<void, std::string> copy_file(const std::string& from, const std::s
     }
     // Written like any other file, so that a copy cut short never sits under a name the registry
     // may already hold; and without the source's attributes, so that a read-only pack file gives
-    // a copy that can be replaced and removed.
-    return replace_whole(linux_path(to), bytes, fault);
+    // a copy that can be replaced and removed. Not flushed, like the copies on Windows.
+    return replace_whole(linux_path(to), bytes, Flush::Lazily, fault);
 }
 
 std::expected<void, std::string> remove_file(const std::string& path) {

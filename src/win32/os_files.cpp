@@ -36,11 +36,16 @@ bool write_all(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+// Whether the bytes are on the disk before the file is replaced, so that it survives a power loss
+// too; without a flush it survives the end of the process, as everything written does.
+enum class Flush { First, Lazily };
+
 // Replaces `target` with `bytes` completely or leaves it as it was. The temporary is shared for
 // reading and deletion only: a second writer of the same target meanwhile is refused with a
 // sharing violation instead of mixing its bytes in, while the move and the clean-up below can
 // still take the file before this writer lets go of it.
-std::expected<void, std::string> replace_whole(const std::wstring& target, std::string_view bytes) {
+std::expected<void, std::string> replace_whole(const std::wstring& target, std::string_view bytes,
+                                               Flush flush) {
     const auto temporary = temporary_name(target);
     clear_read_only(temporary);
     const FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE,
@@ -53,7 +58,7 @@ std::expected<void, std::string> replace_whole(const std::wstring& target, std::
         DeleteFileW(temporary.c_str());
         return failure(error);
     };
-    if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+    if (!write_all(file.get(), bytes) || (flush == Flush::First && !FlushFileBuffers(file.get()))) {
         return abandon(GetLastError());
     }
     clear_read_only(target);
@@ -94,7 +99,7 @@ std::expected<std::string, ReadError> read_file(const std::string& path) {
 }
 
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes) {
-    return replace_whole(widen(path), bytes);
+    return replace_whole(widen(path), bytes, Flush::First);
 }
 
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to) {
@@ -104,8 +109,10 @@ std::expected<void, std::string> copy_file(const std::string& from, const std::s
     }
     // Written like any other file, so that a copy cut short never sits under a name the registry
     // may already hold; and without the source's attributes (CopyFileW keeps them), so that a
-    // read-only pack file gives a copy that can be replaced and removed.
-    return replace_whole(widen(to), *bytes);
+    // read-only pack file gives a copy that can be replaced and removed. Not flushed, as
+    // CopyFileW does not flush either: a copy can be made again from its pack, and a flush of each
+    // cursor file would double the time an apply takes.
+    return replace_whole(widen(to), *bytes, Flush::Lazily);
 }
 
 std::expected<void, std::string> remove_file(const std::string& path) {
