@@ -73,8 +73,8 @@ void apply_whole_pack(benchmark::State& bench) {
 }
 BENCHMARK(apply_whole_pack)->Unit(benchmark::kMillisecond);
 
-// The apply ends with an atomic, durable save of settings.json; on a journalling file system its
-// flush also waits for the files copied just before, so this is the limit with that save included.
+// The apply ends with an atomic save of settings.json, so this is the limit with that save
+// included. (The simulated layer flushes nothing to the disk; on Windows the save is flushed.)
 void copy_the_pack_files(benchmark::State& bench, bool then_save_settings) {
     PackFixture fixture;
     const std::string from = join_path(fixture.packs_folder(), "midnight");

@@ -90,15 +90,14 @@ std::optional<std::uint32_t> claim(int fd, const std::string& temporary) {
     return std::nullopt;
 }
 
-// Whether the bytes are on the disk before the file is replaced, so that it survives a power loss
-// too; without a flush it survives the end of the process, as everything written does.
-enum class Flush { First, Lazily };
-
 // Replaces `target` with `bytes` completely or leaves it as it was. An injected `fault` strikes
 // after the temporary is written, where a full disk or a failed flush would, so that the
 // clean-up runs too. The temporary is renamed and removed while this writer still holds it.
+// Nothing is flushed to the disk, where Windows flushes the program's own files: no test and no
+// preview cuts the power, and a flush on a machine busy writing other files has taken seconds,
+// which made answers wait for the disk instead of the program.
 std::expected<void, std::string> replace_whole(const std::string& target, std::string_view bytes,
-                                               Flush flush, std::optional<std::uint32_t> fault) {
+                                               std::optional<std::uint32_t> fault) {
     const auto temporary = temporary_name(target);
     // A read-only leftover is still ours to reuse.
     clear_read_only(temporary);
@@ -113,7 +112,7 @@ std::expected<void, std::string> replace_whole(const std::string& target, std::s
         ::unlink(temporary.c_str());
         return failure(code);
     };
-    if (!write_all(fd.get(), bytes) || (flush == Flush::First && ::fsync(fd.get()) != 0)) {
+    if (!write_all(fd.get(), bytes)) {
         return abandon(windows_code(errno, target));
     }
     if (fault) {
@@ -147,7 +146,7 @@ std::expected<std::string, ReadError> read_file(const std::string& path) {
 
 std::expected<void, std::string> write_file(const std::string& path, std::string_view bytes) {
     const auto fault = injected_fault(Op::WriteFile);
-    return replace_whole(linux_path(path), bytes, Flush::First, fault);
+    return replace_whole(linux_path(path), bytes, fault);
 }
 
 std::expected<void, std::string> copy_file(const std::string& from, const std::string& to) {
@@ -160,8 +159,8 @@ std::expected<void, std::string> copy_file(const std::string& from, const std::s
     }
     // Written like any other file, so that a copy cut short never sits under a name the registry
     // may already hold; and without the source's attributes, so that a read-only pack file gives
-    // a copy that can be replaced and removed. Not flushed, like the copies on Windows.
-    return replace_whole(linux_path(to), bytes, Flush::Lazily, fault);
+    // a copy that can be replaced and removed.
+    return replace_whole(linux_path(to), bytes, fault);
 }
 
 std::expected<void, std::string> remove_file(const std::string& path) {
