@@ -3,14 +3,14 @@
 // scheme must still be restorable, the data folder must hold nothing but the program's files, and
 // every cursor file the registry names must be whole.
 import assert from "node:assert/strict";
-import {spawn} from "node:child_process";
 import {mkdtemp, readdir, readFile, rm, writeFile} from "node:fs/promises";
 import {tmpdir} from "node:os";
 import path from "node:path";
 import {test} from "node:test";
 import {isDeepStrictEqual} from "node:util";
 
-const PREVIEW = process.env.TAMSEL_PREVIEW;
+import {launchPreview} from "./support/preview.mjs";
+
 const PACKS = path.resolve(import.meta.dirname, "../../packs");
 // Bounded both ways, so that a slow machine runs fewer kills rather than more time.
 const MAX_KILLS = 150;
@@ -53,40 +53,15 @@ function generator(seed) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The preview on a free port with this test's folders; its stderr is kept for the failure texts.
+// The preview on a free port with this test's folders.
 async function startPreview({dataFolder, registryFile}) {
-    const child = spawn(
-        PREVIEW,
-        [ "--data-folder", dataFolder, "--packs-folder", PACKS, "--registry-file", registryFile ],
-        {stdio : [ "ignore", "pipe", "pipe" ]});
-    let stderr = "";
-    child.stderr.on("data", (chunk) => (stderr += chunk));
-    const exited = new Promise((resolve) => child.once("exit", resolve));
-    const address = await new Promise((resolve, reject) => {
-        let out = "";
-        child.stdout.on("data", (chunk) => {
-            out += chunk;
-            const found = /listening on (\S+)/.exec(out);
-            if (found)
-                resolve(found[1]);
-        });
-        exited.then(() => reject(new Error(`tamsel-preview did not start: ${stderr}`)));
-    });
-    const base = address.replace(/index\.html$/, "");
-    let nextId = 1;
+    const preview = await launchPreview(
+        [ "--data-folder", dataFolder, "--packs-folder", PACKS, "--registry-file", registryFile ]);
     return {
-        stderr : () => stderr,
-        invoke : async (cmd, args = {}) => {
-            const response = await fetch(`${base}ipc/invoke`, {
-                method : "POST",
-                headers : {"Content-Type" : "application/json"},
-                body : JSON.stringify({kind : "invoke", id : nextId++, cmd, args}),
-            });
-            return response.json();
-        },
+        ...preview,
         kill : async () => {
-            child.kill("SIGKILL");
-            await exited;
+            preview.child.kill("SIGKILL");
+            await preview.exited;
         },
     };
 }

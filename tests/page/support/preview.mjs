@@ -7,6 +7,47 @@ import path from "node:path";
 
 const PREVIEW = process.env.TAMSEL_PREVIEW;
 
+// Starts the preview with `args` and waits until it listens: the process, its exit, its address,
+// what it wrote to its standard error stream, and a command sent as the page would send it (the
+// answer message).
+export async function launchPreview(args) {
+    const child = spawn(PREVIEW, args, {stdio : [ "ignore", "pipe", "pipe" ]});
+    let stderr = "";
+    child.stderr.on("data", (chunk) => {
+        stderr += chunk;
+        process.stderr.write(chunk);
+    });
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    const address = await new Promise((resolve, reject) => {
+        let out = "";
+        child.stdout.on("data", (chunk) => {
+            out += chunk;
+            const found = /listening on (\S+)/.exec(out);
+            if (found)
+                resolve(found[1]);
+        });
+        exited.then((code) => reject(new Error(
+                        `tamsel-preview exited with ${code} before listening: ${stderr}`)));
+    });
+    const base = address.replace(/index\.html$/, "");
+    let nextId = 1_000_000;
+    return {
+        child,
+        exited,
+        address,
+        base,
+        stderr : () => stderr,
+        invoke : async (cmd, args = {}) => {
+            const response = await fetch(`${base}ipc/invoke`, {
+                method : "POST",
+                headers : {"Content-Type" : "application/json"},
+                body : JSON.stringify({kind : "invoke", id : nextId++, cmd, args}),
+            });
+            return response.json();
+        },
+    };
+}
+
 // Starts a preview and stops it when the test `t` ends. `prepare(dataFolder)` runs before start.
 export async function startPreview(t, {packsFolder, prepare} = {}) {
     const folder = await mkdtemp(path.join(tmpdir(), "tamsel-page-"));
@@ -20,26 +61,16 @@ export async function startPreview(t, {packsFolder, prepare} = {}) {
         args.push("--packs-folder", packsFolder);
     if (process.env.TAMSEL_PAGE_DIR)
         args.push("--page-folder", process.env.TAMSEL_PAGE_DIR);
-    const child = spawn(PREVIEW, args, {stdio : [ "ignore", "pipe", "inherit" ]});
-    const exited = new Promise((resolve) => child.once("exit", resolve));
+    let launched = null;
     t.after(async () => {
-        child.kill("SIGTERM");
-        await exited;
+        if (launched) {
+            launched.child.kill("SIGTERM");
+            await launched.exited;
+        }
         await rm(folder, {recursive : true, force : true});
     });
-
-    const address = await new Promise((resolve, reject) => {
-        let out = "";
-        child.stdout.on("data", (chunk) => {
-            out += chunk;
-            const found = /listening on (\S+)/.exec(out);
-            if (found)
-                resolve(found[1]);
-        });
-        exited.then((code) =>
-                        reject(new Error(`tamsel-preview exited with ${code} before listening`)));
-    });
-    const base = address.replace(/index\.html$/, "");
+    launched = await launchPreview(args);
+    const {address, base} = launched;
 
     const control = async (method, name, body) => {
         const response = await fetch(`${base}test/${name}`, {
@@ -52,20 +83,12 @@ export async function startPreview(t, {packsFolder, prepare} = {}) {
             throw new Error(`test/${name}: ${text}`);
         return JSON.parse(text);
     };
-    let nextId = 1_000_000;
     return {
-        pid : child.pid,
+        pid : launched.child.pid,
         dataFolder,
         url : (label) => (label ? `${address}?label=${label}` : address),
         // A command sent by the test itself, as the page would send it: the answer message.
-        invoke : async (cmd, args = {}) => {
-            const response = await fetch(`${base}ipc/invoke`, {
-                method : "POST",
-                headers : {"Content-Type" : "application/json"},
-                body : JSON.stringify({kind : "invoke", id : nextId++, cmd, args}),
-            });
-            return response.json();
-        },
+        invoke : launched.invoke,
         fail : (op, code, options = {}) => control("POST", "fail", {op, code, ...options}),
         clearFaults : () => control("POST", "clear-faults"),
         trayRestore : () => control("POST", "tray-restore"),
