@@ -136,9 +136,10 @@ TEST(EffectsCycle, ASwitchedOffEffectStillFollowsThePointerAndTheButtons) {
         {on(P, DOWN, UP, true, trail_off), Window::none, {click(2020, 200)}, ACTIVE},
         // Trail on with the pointer still, sparkles on with the button held: nothing.
         {on(P, DOWN), Window::none, {}, ACTIVE},
-        {on(P, DOWN, UP, sparkles_off), Window::none, {}, ACTIVE},
-        {on(Q, UP, UP, sparkles_off), Window::none, {move(2020, 201)}, ACTIVE},
-        {on(Q, DOWN, UP, sparkles_off), Window::none, {}, ACTIVE},
+        {on(P, UP), Window::none, {}, ACTIVE},
+        // Pressed while sparkles are off and still held when they come on: no click.
+        {on(P, UP, UP, sparkles_off), Window::none, {}, ACTIVE},
+        {on(Q, DOWN, UP, sparkles_off), Window::none, {move(2020, 201)}, ACTIVE},
         {on(Q, DOWN), Window::none, {}, ACTIVE},
         {on(Q, UP), Window::none, {}, ACTIVE},
         {on(Q, DOWN), Window::none, {click(2020, 201)}, ACTIVE},
