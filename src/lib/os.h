@@ -5,6 +5,8 @@
 //
 // Paths are UTF-8 text in Windows form, components joined with '\'. Errors of file operations are
 // the OS error text: "{system message} (os error {code})".
+#include "logic/fullscreen.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -104,5 +106,10 @@ std::expected<void, std::uint32_t> system_parameters_info(std::uint32_t action,
                                                           std::uint32_t win_ini);
 // GetDpiForSystem.
 std::uint32_t system_dpi();
+
+// ---- Windows in front ----
+// GetForegroundWindow, GetDesktopWindow and GetShellWindow, then of the foreground window
+// GetClassNameW, GetWindowRect, and MonitorFromWindow (nearest) with GetMonitorInfoW.
+ForegroundAnswers foreground_answers();
 
 } // namespace tamsel::os

@@ -38,7 +38,8 @@ inline constexpr std::uint32_t error_sharing_violation = 32;
 inline constexpr std::uint32_t error_disk_full = 112;
 inline constexpr std::uint32_t error_invalid_spi_value = 1439;
 
-// Back to a clean state: no faults, an absent cursor key, no variables, DPI 96, nothing recorded.
+// Back to a clean state: no faults, an absent cursor key, no variables, DPI 96, no window in front,
+// nothing recorded.
 void reset();
 
 // The call of `op` that comes after `skip` successful ones fails with `code`, once.
@@ -79,5 +80,9 @@ struct SpiCall {
     std::uint32_t win_ini;
 };
 std::vector<SpiCall> spi_calls();
+
+// What os::foreground_answers() reports, failed calls included; after reset() no window is in
+// front.
+void set_foreground(const ForegroundAnswers& answers);
 
 } // namespace tamsel::sim

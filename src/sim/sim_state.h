@@ -32,6 +32,7 @@ struct State {
     std::optional<std::string> temp_folder = default_temp_folder;
     std::uint32_t dpi = 96;
     std::vector<SpiCall> spi_calls;
+    ForegroundAnswers foreground;
 };
 
 extern std::mutex state_mutex;
