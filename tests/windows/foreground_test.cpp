@@ -1,0 +1,98 @@
+// The full-screen test against real windows of this process, under Wine on a virtual display.
+// The steps share one test because each depends on which window is in front: as tests of their own
+// they would run as processes side by side and take the front from each other.
+#include "lib/foreground.h"
+#include "lib/os.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string_view>
+
+namespace tamsel {
+namespace {
+
+class TopWindow {
+  public:
+    TopWindow(const wchar_t* class_name, DWORD style, const RECT& rect) {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = class_name;
+        RegisterClassW(&window_class); // a class registered by an earlier step is reused
+        window_ = CreateWindowExW(0, class_name, L"foreground test", style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                  window_class.hInstance, nullptr);
+    }
+    TopWindow(const TopWindow&) = delete;
+    TopWindow& operator=(const TopWindow&) = delete;
+    ~TopWindow() {
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+        }
+    }
+    HWND get() const { return window_; }
+
+    // Shows the window and waits until the window manager has it in front.
+    bool bring_to_front() const {
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        for (int i = 0; i < 200 && GetForegroundWindow() != window_; ++i) {
+            pump_messages();
+            Sleep(10);
+        }
+        pump_messages();
+        return GetForegroundWindow() == window_;
+    }
+
+  private:
+    static void pump_messages() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    HWND window_ = nullptr;
+};
+
+RECT primary_monitor() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcMonitor;
+}
+
+TEST(ForegroundIsFullscreen, JudgesTheRealWindowInFront) {
+    ASSERT_EQ(GetForegroundWindow(), GetDesktopWindow()) << "the display must start empty";
+    EXPECT_FALSE(foreground_is_fullscreen()) << "the desktop in front";
+
+    const RECT monitor = primary_monitor();
+    ASSERT_GT(monitor.right - monitor.left, 0);
+    {
+        const TopWindow ordinary(L"TamselOrdinaryWindow", WS_OVERLAPPEDWINDOW,
+                                 {100, 100, 900, 700});
+        ASSERT_TRUE(ordinary.bring_to_front());
+        EXPECT_FALSE(foreground_is_fullscreen()) << "an ordinary window in front";
+    }
+    {
+        const TopWindow borderless(L"TamselBorderlessWindow", WS_POPUP, monitor);
+        ASSERT_TRUE(borderless.bring_to_front());
+        const auto answers = os::foreground_answers();
+        EXPECT_EQ(answers.foreground, reinterpret_cast<std::uintptr_t>(borderless.get()));
+        EXPECT_EQ(answers.desktop, reinterpret_cast<std::uintptr_t>(GetDesktopWindow()));
+        EXPECT_EQ(answers.class_name(), std::u16string_view(u"TamselBorderlessWindow"));
+        const ScreenRect exact = {monitor.left, monitor.top, monitor.right, monitor.bottom};
+        EXPECT_EQ(answers.window, exact);
+        EXPECT_EQ(answers.monitor, exact);
+        EXPECT_TRUE(foreground_is_fullscreen()) << "a borderless window of the monitor's size";
+    }
+    {
+        // The class name is really read: the same window under the desktop background's class.
+        const TopWindow background(L"WorkerW", WS_POPUP, monitor);
+        ASSERT_TRUE(background.bring_to_front());
+        EXPECT_FALSE(foreground_is_fullscreen()) << "a WorkerW window of the monitor's size";
+    }
+}
+
+} // namespace
+} // namespace tamsel
