@@ -23,21 +23,33 @@ test("draws a sprite for an fx event sent to the fx window", async (t) => {
             return draw.apply(this, args);
         };
     });
+    // The page's clock is the test's, so that the sprite's frames do not depend on how busy the
+    // machine is: a starved browser may run a single animation frame in a sprite's whole life.
+    await page.clock.install();
     await page.goto(preview.url("fx"));
     await page.waitForFunction(() => document.documentElement.classList.contains("fx"));
     while ((await preview.listeners("fx")) === 0)
         await new Promise((r) => setTimeout(r, 20));
+    await page.clock.pauseAt(Date.now() + 60_000);
 
     await preview.emit("main", "fx", {kind : "click", x : 300, y : 200}); // another window's event
     await preview.emit("fx", "fx", {kind : "click", x : 120, y : 90});
-    await page.waitForFunction(() => window.__drawnAt.length > 0);
+    // The event arrives in real time; the first frame after it draws.
+    for (const until = Date.now() + 5000; Date.now() < until;) {
+        await page.clock.runFor(1000 / 24);
+        if (await page.evaluate(() => window.__drawnAt.length > 0))
+            break;
+        await new Promise((r) => setTimeout(r, 10));
+    }
     // The sprite lives a third of a second, then the canvas is empty again.
-    await page.waitForFunction(() => {
+    await page.clock.runFor(500);
+    assert.ok(await page.evaluate(() => {
         const canvas = document.querySelector("canvas");
-        return window.__drawnAt.length > 0 && !canvas.getContext("2d")
-                                                   .getImageData(0, 0, canvas.width, canvas.height)
-                                                   .data.some((v) => v);
-    });
+        return !canvas.getContext("2d")
+                    .getImageData(0, 0, canvas.width, canvas.height)
+                    .data.some((v) => v);
+    }),
+              "the canvas is empty once the sprite has ended");
     const drawn = await page.evaluate(() => window.__drawnAt);
     assert.deepEqual([...new Set(drawn) ], [ "88,58" ],
                      "only the fx window's click, centred on its point");
