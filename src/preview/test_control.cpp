@@ -15,7 +15,7 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
-constexpr std::array<std::pair<std::string_view, sim::Op>, 14> sim_ops{{
+constexpr std::array<std::pair<std::string_view, sim::Op>, 15> sim_ops{{
     {"CreateFolders", sim::Op::CreateFolders},
     {"ReadFile", sim::Op::ReadFile},
     {"WriteFile", sim::Op::WriteFile},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, sim::Op>, 14> sim_ops{{
     {"SetValue", sim::Op::SetValue},
     {"DeleteValue", sim::Op::DeleteValue},
     {"SystemParametersInfo", sim::Op::SystemParametersInfo},
+    {"CursorPos", sim::Op::CursorPos},
 }};
 
 void answer(Response& res, const json::Value& value) {

@@ -28,6 +28,7 @@ enum class Op {
     SetValue,
     DeleteValue,
     SystemParametersInfo,
+    CursorPos, // fails pointer_position(); the code is not reported
 };
 
 // Windows error codes that tests use.
@@ -39,7 +40,7 @@ inline constexpr std::uint32_t error_disk_full = 112;
 inline constexpr std::uint32_t error_invalid_spi_value = 1439;
 
 // Back to a clean state: no faults, an absent cursor key, no variables, DPI 96, no window in front,
-// nothing recorded.
+// a 1920x1080 screen at 0,0 with the pointer at 0,0 and both buttons up, nothing recorded.
 void reset();
 
 // The call of `op` that comes after `skip` successful ones fails with `code`, once.
@@ -84,5 +85,11 @@ std::vector<SpiCall> spi_calls();
 // What os::foreground_answers() reports, failed calls included; after reset() no window is in
 // front.
 void set_foreground(const ForegroundAnswers& answers);
+
+// What virtual_screen(), pointer_position() and the button queries report. Button states are
+// GetAsyncKeyState answers: the top bit for down, the low bit for pressed since the last call.
+void set_virtual_screen(const os::VirtualScreen& screen);
+void set_pointer(const os::PointerPosition& position);
+void set_buttons(std::int16_t left, std::int16_t right);
 
 } // namespace tamsel::sim

@@ -33,6 +33,10 @@ struct State {
     std::uint32_t dpi = 96;
     std::vector<SpiCall> spi_calls;
     ForegroundAnswers foreground;
+    os::VirtualScreen screen{0, 0, 1920, 1080};
+    os::PointerPosition pointer;
+    std::int16_t left_button = 0;
+    std::int16_t right_button = 0;
 };
 
 extern std::mutex state_mutex;

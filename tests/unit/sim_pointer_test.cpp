@@ -1,0 +1,47 @@
+// The simulated pointer, buttons and virtual screen, and a failing GetCursorPos.
+#include "lib/os.h"
+#include "sim/sim.h"
+
+#include <gtest/gtest.h>
+
+namespace os = tamsel::os;
+namespace sim = tamsel::sim;
+
+namespace {
+
+class SimPointer : public testing::Test {
+  protected:
+    void SetUp() override { sim::reset(); }
+    void TearDown() override { sim::reset(); }
+};
+
+} // namespace
+
+TEST_F(SimPointer, AnswersWhatTheTestSetAndResetBringsTheDefaultsBack) {
+    sim::set_virtual_screen({-1280, -200, 3200, 1280});
+    sim::set_pointer({-5, 700});
+    sim::set_buttons(static_cast<std::int16_t>(0x8001), 1);
+    EXPECT_EQ(os::virtual_screen(), (os::VirtualScreen{-1280, -200, 3200, 1280}));
+    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{-5, 700}));
+    EXPECT_EQ(os::left_button_state(), static_cast<std::int16_t>(0x8001));
+    EXPECT_EQ(os::right_button_state(), 1);
+
+    sim::reset();
+    EXPECT_EQ(os::virtual_screen(), (os::VirtualScreen{0, 0, 1920, 1080}));
+    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{0, 0}));
+    EXPECT_EQ(os::left_button_state(), 0);
+    EXPECT_EQ(os::right_button_state(), 0);
+}
+
+TEST_F(SimPointer, CursorPosFailsWhenToldAndIsCounted) {
+    sim::set_pointer({40, 30});
+    sim::fail(sim::Op::CursorPos, 5, 1);
+    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{40, 30}));
+    EXPECT_EQ(os::pointer_position(), std::nullopt);
+    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{40, 30}));
+
+    sim::fail_always(sim::Op::CursorPos, 5);
+    EXPECT_EQ(os::pointer_position(), std::nullopt);
+    EXPECT_EQ(os::pointer_position(), std::nullopt);
+    EXPECT_EQ(sim::calls(sim::Op::CursorPos), 5u);
+}
