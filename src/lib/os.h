@@ -5,6 +5,7 @@
 //
 // Paths are UTF-8 text in Windows form, components joined with '\'. Errors of file operations are
 // the OS error text: "{system message} (os error {code})".
+#include "logic/effects_cycle.h"
 #include "logic/fullscreen.h"
 
 #include <cstdint>
@@ -113,21 +114,11 @@ std::uint32_t system_dpi();
 ForegroundAnswers foreground_answers();
 
 // ---- Pointer, buttons and screen ----
-// Own small types: the effects cycle's point and rectangle cannot be included beside the
-// full-screen test's rectangle, which shares its name.
-struct VirtualScreen {
-    std::int32_t left = 0, top = 0, width = 0, height = 0;
-    bool operator==(const VirtualScreen&) const = default;
-};
-struct PointerPosition {
-    std::int32_t x = 0, y = 0;
-    bool operator==(const PointerPosition&) const = default;
-};
 // GetSystemMetrics of SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN, SM_CXVIRTUALSCREEN and
 // SM_CYVIRTUALSCREEN, in physical pixels.
 VirtualScreen virtual_screen();
 // GetCursorPos; nullopt when it fails.
-std::optional<PointerPosition> pointer_position();
+std::optional<ScreenPoint> pointer_position();
 // GetAsyncKeyState of VK_LBUTTON and VK_RBUTTON, unjudged.
 std::int16_t left_button_state();
 std::int16_t right_button_state();

@@ -28,12 +28,12 @@ struct ScreenPoint {
 };
 
 // The virtual screen in physical pixels, as the system metrics report it.
-struct ScreenRect {
+struct VirtualScreen {
     std::int32_t left;
     std::int32_t top;
     std::int32_t width;
     std::int32_t height;
-    bool operator==(const ScreenRect&) const = default;
+    bool operator==(const VirtualScreen&) const = default;
 };
 
 struct FxSamplerState {
@@ -43,7 +43,7 @@ struct FxSamplerState {
     ScreenPoint last_position{INT32_MIN, INT32_MIN};
     bool was_pressed = false;
     // The virtual screen of the last layout.
-    ScreenRect known_screen{0, 0, 0, 0};
+    VirtualScreen known_screen{0, 0, 0, 0};
 };
 
 // What the thread read in this cycle. Only the first two are needed when the overlay is missing,
@@ -54,7 +54,7 @@ struct FxCycleInput {
     bool trail = false;
     bool overlay_present = false;
     bool fullscreen = false;
-    ScreenRect screen{0, 0, 0, 0};
+    VirtualScreen screen{0, 0, 0, 0};
     // Empty when the scale factor could not be read.
     std::optional<double> scale = std::nullopt;
     // Empty when GetCursorPos failed.
@@ -70,7 +70,7 @@ enum class OverlayStep : std::uint8_t { position, size, click_through, show, alw
 struct FxCycleOutput {
     // To carry out in this order; position and size take `screen`. Errors are to be ignored.
     std::span<const OverlayStep> window_steps;
-    ScreenRect screen{0, 0, 0, 0};
+    VirtualScreen screen{0, 0, 0, 0};
     // The click, if any, comes before the move.
     std::array<FxEvent, 2> events{};
     std::uint8_t event_count = 0;

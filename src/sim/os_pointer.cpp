@@ -11,7 +11,7 @@ VirtualScreen virtual_screen() {
     return with_state([](State& s) { return s.screen; });
 }
 
-std::optional<PointerPosition> pointer_position() {
+std::optional<ScreenPoint> pointer_position() {
     if (sim::detail::injected_fault(sim::Op::CursorPos)) {
         return std::nullopt;
     }
@@ -33,11 +33,11 @@ namespace tamsel::sim {
 using detail::State;
 using detail::with_state;
 
-void set_virtual_screen(const os::VirtualScreen& screen) {
+void set_virtual_screen(const VirtualScreen& screen) {
     with_state([&](State& s) { s.screen = screen; });
 }
 
-void set_pointer(const os::PointerPosition& position) {
+void set_pointer(const ScreenPoint& position) {
     with_state([&](State& s) { s.pointer = position; });
 }
 

@@ -88,8 +88,8 @@ void set_foreground(const ForegroundAnswers& answers);
 
 // What virtual_screen(), pointer_position() and the button queries report. Button states are
 // GetAsyncKeyState answers: the top bit for down, the low bit for pressed since the last call.
-void set_virtual_screen(const os::VirtualScreen& screen);
-void set_pointer(const os::PointerPosition& position);
+void set_virtual_screen(const VirtualScreen& screen);
+void set_pointer(const ScreenPoint& position);
 void set_buttons(std::int16_t left, std::int16_t right);
 
 } // namespace tamsel::sim

@@ -33,8 +33,8 @@ struct State {
     std::uint32_t dpi = 96;
     std::vector<SpiCall> spi_calls;
     ForegroundAnswers foreground;
-    os::VirtualScreen screen{0, 0, 1920, 1080};
-    os::PointerPosition pointer;
+    VirtualScreen screen{0, 0, 1920, 1080};
+    ScreenPoint pointer;
     std::int16_t left_button = 0;
     std::int16_t right_button = 0;
 };

@@ -11,12 +11,12 @@ VirtualScreen virtual_screen() {
             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-std::optional<PointerPosition> pointer_position() {
+std::optional<ScreenPoint> pointer_position() {
     POINT point;
     if (!GetCursorPos(&point)) {
         return std::nullopt;
     }
-    return PointerPosition{point.x, point.y};
+    return ScreenPoint{point.x, point.y};
 }
 
 std::int16_t left_button_state() {

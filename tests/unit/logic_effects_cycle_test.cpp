@@ -27,7 +27,7 @@ constexpr std::int16_t DOWN = INT16_MIN;
 constexpr std::int16_t TAPPED = 1;
 
 // A second monitor left of the main one, so that the origin is not (0, 0).
-constexpr ScreenRect SCREEN{-1920, 0, 3840, 1080};
+constexpr VirtualScreen SCREEN{-1920, 0, 3840, 1080};
 constexpr ScreenPoint P{100, 200}; // (2020, 200) on the overlay
 constexpr ScreenPoint Q{100, 201}; // (2020, 201)
 
@@ -208,7 +208,7 @@ TEST(EffectsCycle, AChangedVirtualScreenLaysTheOverlayOutAgain) {
 // The position on the overlay: the pointer minus the screen's origin, over the window's scale.
 TEST(EffectsCycle, EventPositionsAreInTheOverlaysCssPixels) {
     struct Case {
-        ScreenRect screen;
+        VirtualScreen screen;
         std::optional<double> scale;
         std::optional<ScreenPoint> pointer;
         double x, y;

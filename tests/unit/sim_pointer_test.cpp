@@ -6,6 +6,8 @@
 
 namespace os = tamsel::os;
 namespace sim = tamsel::sim;
+using tamsel::ScreenPoint;
+using tamsel::VirtualScreen;
 
 namespace {
 
@@ -21,14 +23,14 @@ TEST_F(SimPointer, AnswersWhatTheTestSetAndResetBringsTheDefaultsBack) {
     sim::set_virtual_screen({-1280, -200, 3200, 1280});
     sim::set_pointer({-5, 700});
     sim::set_buttons(static_cast<std::int16_t>(0x8001), 1);
-    EXPECT_EQ(os::virtual_screen(), (os::VirtualScreen{-1280, -200, 3200, 1280}));
-    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{-5, 700}));
+    EXPECT_EQ(os::virtual_screen(), (VirtualScreen{-1280, -200, 3200, 1280}));
+    EXPECT_EQ(os::pointer_position(), (ScreenPoint{-5, 700}));
     EXPECT_EQ(os::left_button_state(), static_cast<std::int16_t>(0x8001));
     EXPECT_EQ(os::right_button_state(), 1);
 
     sim::reset();
-    EXPECT_EQ(os::virtual_screen(), (os::VirtualScreen{0, 0, 1920, 1080}));
-    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{0, 0}));
+    EXPECT_EQ(os::virtual_screen(), (VirtualScreen{0, 0, 1920, 1080}));
+    EXPECT_EQ(os::pointer_position(), (ScreenPoint{0, 0}));
     EXPECT_EQ(os::left_button_state(), 0);
     EXPECT_EQ(os::right_button_state(), 0);
 }
@@ -36,9 +38,9 @@ TEST_F(SimPointer, AnswersWhatTheTestSetAndResetBringsTheDefaultsBack) {
 TEST_F(SimPointer, CursorPosFailsWhenToldAndIsCounted) {
     sim::set_pointer({40, 30});
     sim::fail(sim::Op::CursorPos, 5, 1);
-    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{40, 30}));
+    EXPECT_EQ(os::pointer_position(), (ScreenPoint{40, 30}));
     EXPECT_EQ(os::pointer_position(), std::nullopt);
-    EXPECT_EQ(os::pointer_position(), (os::PointerPosition{40, 30}));
+    EXPECT_EQ(os::pointer_position(), (ScreenPoint{40, 30}));
 
     sim::fail_always(sim::Op::CursorPos, 5);
     EXPECT_EQ(os::pointer_position(), std::nullopt);

@@ -7,18 +7,20 @@
 #include <windows.h>
 
 namespace os = tamsel::os;
+using tamsel::ScreenPoint;
+using tamsel::VirtualScreen;
 
 namespace {
 
 TEST(OsPointer, VirtualScreenIsTheWholeDisplay) {
-    EXPECT_EQ(os::virtual_screen(), (os::VirtualScreen{0, 0, 1920, 1080}));
+    EXPECT_EQ(os::virtual_screen(), (VirtualScreen{0, 0, 1920, 1080}));
 }
 
 TEST(OsPointer, PointerPositionFollowsTheSystemPointer) {
     for (const POINT target : {POINT{123, 456}, POINT{1919, 1079}, POINT{0, 0}}) {
         SCOPED_TRACE(testing::Message() << target.x << "," << target.y);
         ASSERT_TRUE(SetCursorPos(target.x, target.y));
-        EXPECT_EQ(os::pointer_position(), (os::PointerPosition{target.x, target.y}));
+        EXPECT_EQ(os::pointer_position(), (ScreenPoint{target.x, target.y}));
     }
 }
 
