@@ -2,17 +2,14 @@
 #include "lib/refresh.h"
 
 #include "sim/sim.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace tamsel {
 namespace {
 
-class RefreshTest : public ::testing::Test {
-  protected:
-    void SetUp() override { sim::reset(); }
-    void TearDown() override { sim::reset(); }
-};
+class RefreshTest : public tamsel::test::SimTest {};
 
 TEST_F(RefreshTest, SetsTheSizeThenReloadsWithABroadcastOnly) {
     ASSERT_TRUE(refresh_cursors(48).has_value());

@@ -1,6 +1,7 @@
 // The simulated pointer, buttons and virtual screen, and a failing GetCursorPos.
 #include "lib/os.h"
 #include "sim/sim.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ using tamsel::VirtualScreen;
 
 namespace {
 
-class SimPointer : public testing::Test {
-  protected:
-    void SetUp() override { sim::reset(); }
-    void TearDown() override { sim::reset(); }
-};
+class SimPointer : public tamsel::test::SimTest {};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The simulated HKEY_CURRENT_USER: Windows comparison rules, exact bytes, handle counting, faults.
 #include "lib/os.h"
 #include "sim/sim.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class SimRegistry : public testing::Test {
-  protected:
-    void SetUp() override { sim::reset(); }
-    void TearDown() override { sim::reset(); }
-};
+class SimRegistry : public tamsel::test::SimTest {};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "lib/data_folder.h"
 #include "lib/os.h"
 #include "sim/sim.h"
+#include "sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@ namespace sim = tamsel::sim;
 
 namespace {
 
-class SimSystem : public testing::Test {
-  protected:
-    void SetUp() override { sim::reset(); }
-    void TearDown() override { sim::reset(); }
-};
+class SimSystem : public tamsel::test::SimTest {};
 
 } // namespace
 
