@@ -1,32 +1,95 @@
-// One active cycle of the effects sampler's step: the pointer moves and a button goes down every
-// other cycle, so that each pass has a move and every second one a click too.
-#include "logic/effects_cycle.h"
+// The effects sampler's active cycle on the simulated layer: the switches under the lock, the
+// full-screen test, the screen, pointer and button queries, the steps and the two event payloads.
+// The pointer moves and a button goes down every other cycle, so each pass sends a move and every
+// second one a click too. The shell does nothing, so that what is counted is the sampler's own.
+#include "lib/app_state.h"
+#include "lib/effects_sampler.h"
+#include "lib/shell.h"
+#include "sim/sim.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> allocations = 0;
+
+} // namespace
+
+// Every allocation of the process is counted, so a cycle that allocates shows in its counter. GCC
+// takes the free() below for one of memory from the built-in new, which this new replaces.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tamsel {
 namespace {
 
-void active_effects_cycle(benchmark::State& bench) {
-    FxSamplerState state;
-    FxCycleInput input{.sparkles = true,
-                       .trail = true,
-                       .overlay_present = true,
-                       .fullscreen = false,
-                       .screen = {-1920, 0, 3840, 1080},
-                       .scale = 1.25,
-                       .pointer = ScreenPoint{100, 200},
-                       .left_key = 0,
-                       .right_key = 0};
+class QuietWindow final : public Window {
+  public:
+    std::expected<void, std::string> show() override { return {}; }
+    std::expected<void, std::string> hide() override { return {}; }
+    std::expected<void, std::string> unminimize() override { return {}; }
+    std::expected<void, std::string> focus() override { return {}; }
+    std::expected<void, std::string> set_position(std::int32_t, std::int32_t) override {
+        return {};
+    }
+    std::expected<void, std::string> set_size(std::int32_t, std::int32_t) override { return {}; }
+    std::expected<void, std::string> set_ignore_cursor_events(bool) override { return {}; }
+    std::expected<void, std::string> set_always_on_top(bool) override { return {}; }
+    std::expected<double, std::string> scale_factor() override { return 1.25; }
+};
+
+class QuietShell final : public Shell {
+  public:
+    Window* window(std::string_view label) override { return label == "fx" ? &overlay : nullptr; }
+    std::expected<void, std::string> emit(std::string_view, std::string_view,
+                                          const json::Value& payload) override {
+        benchmark::DoNotOptimize(payload.members.data());
+        return {};
+    }
+    void exit(int) override {}
+    StartWithWindows& start_with_windows() override { std::abort(); }
+    Opener& opener() override { std::abort(); }
+
+    QuietWindow overlay;
+};
+
+void effects_sampler_cycle(benchmark::State& bench, bool effects_on) {
+    sim::reset();
+    sim::set_virtual_screen({-1920, 0, 3840, 1080});
+    Settings settings;
+    settings.sparkles = settings.trail = effects_on;
+    AppState state("C:\\data", "C:\\packs", settings);
+    QuietShell shell;
+    EffectsSampler sampler(shell, state);
     std::int32_t step = 0;
+    sampler.run_cycle(); // the first layout; allocations from here on are the steady state's
+    const std::size_t before = allocations.load();
     for (auto _ : bench) {
         ++step;
-        input.pointer = ScreenPoint{100 + (step & 1), 200};
-        input.left_key = (step & 1) != 0 ? INT16_MIN : 0;
-        benchmark::DoNotOptimize(step_fx_cycle(state, input));
+        sim::set_pointer({100 + (step & 1), 200});
+        sim::set_buttons((step & 1) != 0 ? INT16_MIN : 0, 0);
+        benchmark::DoNotOptimize(sampler.run_cycle());
     }
+    bench.counters["allocations_per_cycle"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(active_effects_cycle);
+BENCHMARK_CAPTURE(effects_sampler_cycle, active, true);
+BENCHMARK_CAPTURE(effects_sampler_cycle, effects_off, false);
 
 } // namespace
 } // namespace tamsel

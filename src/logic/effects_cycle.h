@@ -1,7 +1,8 @@
 #pragma once
-// One cycle of the effects sampler as a pure step: the answers the thread read, and the sampler's
+// One cycle of the effects sampler as pure steps: the answers the thread read, and the sampler's
 // own state, in; the overlay window steps, the "fx" events and the sleep out. The thread around it
-// only asks the system and carries out what the step returns.
+// only asks the system and carries out what the steps return. A cycle is decided first, then, if
+// it is active, its events come from what the thread read after laying the overlay out.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -46,15 +47,20 @@ struct FxSamplerState {
     VirtualScreen known_screen{0, 0, 0, 0};
 };
 
-// What the thread read in this cycle. Only the first two are needed when the overlay is missing,
-// and only the first four in a cycle that goes idle; the thread may leave the rest at their
-// defaults then.
+// What the thread read before deciding the cycle. Only the first two are needed when the overlay
+// is missing, and only the first four in a cycle that goes idle; the thread may leave the rest at
+// their defaults then.
 struct FxCycleInput {
     bool sparkles = false;
     bool trail = false;
     bool overlay_present = false;
     bool fullscreen = false;
     VirtualScreen screen{0, 0, 0, 0};
+};
+
+// What the thread read in an active cycle once the overlay was laid out: the window's scale is
+// the one of the monitor the layout put it on.
+struct FxPointerInput {
     // Empty when the scale factor could not be read.
     std::optional<double> scale = std::nullopt;
     // Empty when GetCursorPos failed.
@@ -67,16 +73,21 @@ struct FxCycleInput {
 
 enum class OverlayStep : std::uint8_t { position, size, click_through, show, always_on_top, hide };
 
-struct FxCycleOutput {
+struct FxCyclePlan {
     // To carry out in this order; position and size take `screen`. Errors are to be ignored.
     std::span<const OverlayStep> window_steps;
     VirtualScreen screen{0, 0, 0, 0};
+    // An active cycle goes on to read the pointer and end with end_fx_cycle.
+    bool active = false;
+    std::chrono::milliseconds sleep{0};
+};
+
+struct FxEvents {
     // The click, if any, comes before the move.
     std::array<FxEvent, 2> events{};
-    std::uint8_t event_count = 0;
-    std::chrono::milliseconds sleep{0};
+    std::uint8_t count = 0;
 
-    std::span<const FxEvent> sent() const { return std::span(events).first(event_count); }
+    std::span<const FxEvent> sent() const { return std::span(events).first(count); }
 };
 
 inline constexpr std::chrono::milliseconds FX_ACTIVE_SLEEP{16};
@@ -95,6 +106,12 @@ constexpr bool fx_needs_right_button(std::int16_t left_key) {
     return !key_is_down(left_key);
 }
 
-FxCycleOutput step_fx_cycle(FxSamplerState& state, const FxCycleInput& input);
+// Decides the cycle: wait, go idle (hiding a shown overlay), or run active, laying the overlay out
+// when it is not shown or the screen changed.
+FxCyclePlan begin_fx_cycle(FxSamplerState& state, const FxCycleInput& input);
+// The events of an active cycle, after its plan's window steps; the state then follows the
+// pointer and the buttons whatever the switches say.
+FxEvents end_fx_cycle(FxSamplerState& state, const FxCycleInput& input,
+                      const FxPointerInput& pointer);
 
 } // namespace tamsel

@@ -42,6 +42,8 @@ struct Value {
     static Value null();
     static Value from_bool(bool b);
     static Value from_uint(std::uint64_t n);
+    // A finite number, written as the shortest text that reads back as exactly `d`.
+    static Value from_double(double d);
     static Value from_string(std::string utf8);
     // Overloads rather than default arguments: a default {} here would need Member complete,
     // which clang insists on.
@@ -51,6 +53,9 @@ struct Value {
     static Value object(std::vector<Member> members);
 
     bool is_integer() const; // a Number without fraction or exponent
+    // Makes this the Number from_double(d) gives, keeping the text's storage: a value sent again
+    // and again with new numbers allocates nothing once its text has held the longest one.
+    void set_double(double d);
 };
 
 struct Member {

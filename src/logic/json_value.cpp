@@ -1,5 +1,7 @@
 #include "logic/json.h"
 
+#include <array>
+#include <charconv>
 #include <string>
 
 namespace tamsel::json {
@@ -25,6 +27,20 @@ Value Value::from_uint(std::uint64_t n) {
     v.kind = Kind::Number;
     v.text = std::to_string(n);
     return v;
+}
+
+Value Value::from_double(double d) {
+    Value v;
+    v.set_double(d);
+    return v;
+}
+
+void Value::set_double(double d) {
+    // The shortest round-trip form is at most 24 characters: "-2.2250738585072014e-308".
+    std::array<char, 32> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), d);
+    kind = Kind::Number;
+    text.assign(digits.data(), written.ptr);
 }
 
 Value Value::from_string(std::string utf8) {

@@ -19,10 +19,16 @@ std::optional<ScreenPoint> pointer_position() {
 }
 
 std::int16_t left_button_state() {
+    if (sim::detail::injected_fault(sim::Op::LeftButtonState)) {
+        return 0;
+    }
     return with_state([](State& s) { return s.left_button; });
 }
 
 std::int16_t right_button_state() {
+    if (sim::detail::injected_fault(sim::Op::RightButtonState)) {
+        return 0;
+    }
     return with_state([](State& s) { return s.right_button; });
 }
 

@@ -29,6 +29,10 @@ enum class Op {
     DeleteValue,
     SystemParametersInfo,
     CursorPos, // fails pointer_position(); the code is not reported
+    // Fail left_button_state() and right_button_state(): the answer is 0, as GetAsyncKeyState
+    // gives while another desktop (the secure one, a locked session) has the input.
+    LeftButtonState,
+    RightButtonState,
 };
 
 // Windows error codes that tests use.

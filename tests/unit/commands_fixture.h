@@ -3,6 +3,7 @@
 // text, the answer as compact JSON text or the rejection's text.
 #include "lib/commands.h"
 #include "logic/json.h"
+#include "logic/scheme_names.h"
 #include "recording_shell.h"
 #include "settings_fixture.h"
 
@@ -44,6 +45,16 @@ class CommandTest : public TempFolderTest {
     }
 
     AppState& state() { return *shell_.state; }
+
+    // A pack whose seventeen roles all use one .cur file, so every size finds its file.
+    void install_midnight() {
+        std::string scheme = R"({"name": "Midnight", "scheme": {)";
+        for (std::string_view role : CURSOR_ROLES)
+            scheme += "\"" + std::string(role) + "\": \"all.cur\",";
+        scheme.back() = '}';
+        write(packs_path("midnight/scheme.json"), scheme + "}");
+        write(packs_path("midnight/all.cur"), "cursor");
+    }
 
     RecordingShell shell_;
 };

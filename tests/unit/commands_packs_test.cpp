@@ -1,6 +1,5 @@
 // The pack commands are wired to the catalogue, the apply and the restore; set_size re-applies.
 #include "commands_fixture.h"
-#include "logic/scheme_names.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +11,6 @@ class PackCommands : public CommandTest {
     void SetUp() override {
         CommandTest::SetUp();
         sim::set_registry_key(sim::cursor_key_path, sim::KeyValues{}); // a user with no scheme
-    }
-
-    // A pack whose seventeen roles all use one .cur file, so every size finds its file.
-    void install_midnight() {
-        std::string scheme = R"({"name": "Midnight", "scheme": {)";
-        for (std::string_view role : CURSOR_ROLES)
-            scheme += "\"" + std::string(role) + "\": \"all.cur\",";
-        scheme.back() = '}';
-        write(packs_path("midnight/scheme.json"), scheme + "}");
-        write(packs_path("midnight/all.cur"), "cursor");
     }
 };
 

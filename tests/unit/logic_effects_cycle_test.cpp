@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -33,36 +34,52 @@ constexpr ScreenPoint Q{100, 201}; // (2020, 201)
 
 enum class Window { none, layout, hide };
 
+// What the thread reads in one cycle: before deciding it, and after the layout if it is active.
+struct Reading {
+    FxCycleInput cycle;
+    FxPointerInput pointer{};
+};
+
 struct Cycle {
-    FxCycleInput input;
+    Reading input;
     Window window;
     std::vector<FxEvent> events;
     milliseconds sleep;
 };
 
 // An active cycle's answers as the thread reads them: the right button only while the left is up.
-FxCycleInput on(ScreenPoint pointer, std::int16_t left = UP, std::int16_t right = UP,
-                bool sparkles = true, bool trail = true) {
-    FxCycleInput input{.sparkles = sparkles,
-                       .trail = trail,
-                       .overlay_present = true,
-                       .fullscreen = false,
-                       .screen = SCREEN,
-                       .scale = 1.0,
-                       .pointer = pointer,
-                       .left_key = left};
+Reading on(ScreenPoint pointer, std::int16_t left = UP, std::int16_t right = UP,
+           bool sparkles = true, bool trail = true) {
+    Reading input{.cycle = {.sparkles = sparkles,
+                            .trail = trail,
+                            .overlay_present = true,
+                            .fullscreen = false,
+                            .screen = SCREEN},
+                  .pointer = {.scale = 1.0, .pointer = pointer, .left_key = left}};
     if (fx_needs_right_button(left))
-        input.right_key = right;
+        input.pointer.right_key = right;
     return input;
 }
 
-FxCycleInput off() {
-    return FxCycleInput{.overlay_present = true};
+Reading off() {
+    return {.cycle = {.overlay_present = true}};
 }
 
-FxCycleInput fullscreen() {
-    return FxCycleInput{
-        .sparkles = true, .trail = true, .overlay_present = true, .fullscreen = true};
+Reading fullscreen() {
+    return {
+        .cycle = {.sparkles = true, .trail = true, .overlay_present = true, .fullscreen = true}};
+}
+
+// One whole cycle as the thread runs it.
+struct Ran {
+    FxCyclePlan plan;
+    FxEvents events;
+};
+Ran run_cycle(FxSamplerState& state, const Reading& input) {
+    Ran ran{.plan = begin_fx_cycle(state, input.cycle), .events = {}};
+    if (ran.plan.active)
+        ran.events = end_fx_cycle(state, input.cycle, input.pointer);
+    return ran;
 }
 
 FxEvent click(double x, double y) {
@@ -80,22 +97,24 @@ void run_cycles(const std::vector<Cycle>& cycles, FxSamplerState state = {}) {
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         SCOPED_TRACE("cycle " + std::to_string(i));
         const Cycle& cycle = cycles[i];
-        const FxCycleOutput out = step_fx_cycle(state, cycle.input);
-        const std::vector<OverlayStep> steps(out.window_steps.begin(), out.window_steps.end());
+        const Ran ran = run_cycle(state, cycle.input);
+        const std::vector<OverlayStep> steps(ran.plan.window_steps.begin(),
+                                             ran.plan.window_steps.end());
         switch (cycle.window) {
         case Window::none:
             EXPECT_TRUE(steps.empty());
             break;
         case Window::layout:
             EXPECT_EQ(steps, LAYOUT);
-            EXPECT_EQ(out.screen, cycle.input.screen);
+            EXPECT_EQ(ran.plan.screen, cycle.input.cycle.screen);
             break;
         case Window::hide:
             EXPECT_EQ(steps, std::vector{OverlayStep::hide});
             break;
         }
-        EXPECT_EQ(std::vector<FxEvent>(out.sent().begin(), out.sent().end()), cycle.events);
-        EXPECT_EQ(out.sleep, cycle.sleep);
+        const auto sent = ran.events.sent();
+        EXPECT_EQ(std::vector<FxEvent>(sent.begin(), sent.end()), cycle.events);
+        EXPECT_EQ(ran.plan.sleep, cycle.sleep);
     }
 }
 
@@ -173,15 +192,15 @@ TEST(EffectsCycle, AButtonHeldThroughAPauseIsNoClickButOnePressedDuringItIs) {
 
 TEST(EffectsCycle, AMissingOverlayWaitsAndLeavesTheStateAlone) {
     FxSamplerState state;
-    ASSERT_TRUE(step_fx_cycle(state, on(P, DOWN)).sent().size() == 2);
+    ASSERT_TRUE(run_cycle(state, on(P, DOWN)).events.sent().size() == 2);
     const FxSamplerState before = state;
-    FxCycleInput missing = on(Q, UP);
-    missing.overlay_present = false;
-    missing.screen = {0, 0, 1920, 1080};
-    const FxCycleOutput out = step_fx_cycle(state, missing);
-    EXPECT_TRUE(out.window_steps.empty());
-    EXPECT_TRUE(out.sent().empty());
-    EXPECT_EQ(out.sleep, FX_WAIT_PAUSE);
+    Reading missing = on(Q, UP);
+    missing.cycle.overlay_present = false;
+    missing.cycle.screen = {0, 0, 1920, 1080};
+    const FxCyclePlan plan = begin_fx_cycle(state, missing.cycle);
+    EXPECT_FALSE(plan.active);
+    EXPECT_TRUE(plan.window_steps.empty());
+    EXPECT_EQ(plan.sleep, FX_WAIT_PAUSE);
     EXPECT_EQ(state.shown, before.shown);
     EXPECT_EQ(state.last_position, before.last_position);
     EXPECT_EQ(state.was_pressed, before.was_pressed);
@@ -191,10 +210,10 @@ TEST(EffectsCycle, AMissingOverlayWaitsAndLeavesTheStateAlone) {
 }
 
 TEST(EffectsCycle, AChangedVirtualScreenLaysTheOverlayOutAgain) {
-    FxCycleInput wider = on(P);
-    wider.screen = {-1920, -200, 5760, 1280};
-    FxCycleInput same_origin = on(P);
-    same_origin.screen = {-1920, 0, 3840, 1200};
+    Reading wider = on(P);
+    wider.cycle.screen = {-1920, -200, 5760, 1280};
+    Reading same_origin = on(P);
+    same_origin.cycle.screen = {-1920, 0, 3840, 1200};
     run_cycles({
         {on(P), Window::layout, {move(2020, 200)}, ACTIVE},
         {wider, Window::layout, {}, ACTIVE},
@@ -220,8 +239,12 @@ TEST(EffectsCycle, EventPositionsAreInTheOverlaysCssPixels) {
          613.3333333333334,
          100.66666666666667},
         {{0, 0, 2560, 1440}, 1.25, ScreenPoint{1, 3}, 0.8, 2.4},
-        // An unreadable scale counts as 1.0.
+        // An unreadable scale counts as 1.0, and so does one that cannot be a window's.
         {{-1920, -100, 4480, 1540}, std::nullopt, ScreenPoint{-1000, 51}, 920, 151},
+        {{-1920, -100, 4480, 1540}, 0.0, ScreenPoint{-1000, 51}, 920, 151},
+        {{-1920, -100, 4480, 1540}, -2.0, ScreenPoint{-1000, 51}, 920, 151},
+        {{-1920, -100, 4480, 1540}, NAN, ScreenPoint{-1000, 51}, 920, 151},
+        {{-1920, -100, 4480, 1540}, INFINITY, ScreenPoint{-1000, 51}, 920, 151},
         // A failed GetCursorPos counts as (0, 0).
         {{-1920, -100, 4480, 1540}, 2.0, std::nullopt, 960, 50},
         // Far corners of the range: the difference does not fit 32 bits.
@@ -230,12 +253,12 @@ TEST(EffectsCycle, EventPositionsAreInTheOverlaysCssPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "screen origin " << c.screen.left << ", " << c.screen.top);
-        FxCycleInput input = on({7, 7}, DOWN);
-        input.screen = c.screen;
-        input.scale = c.scale;
-        input.pointer = c.pointer;
+        Reading input = on({7, 7}, DOWN);
+        input.cycle.screen = c.screen;
+        input.pointer.scale = c.scale;
+        input.pointer.pointer = c.pointer;
         FxSamplerState state;
-        const FxCycleOutput out = step_fx_cycle(state, input);
+        const FxEvents out = run_cycle(state, input).events;
         ASSERT_EQ(out.sent().size(), 2u);
         EXPECT_EQ(out.events[0], click(c.x, c.y));
         EXPECT_EQ(out.events[1], move(c.x, c.y));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 
 using namespace tamsel::json;
@@ -62,6 +63,38 @@ TEST(JsonWrite, PrettyFormIndentsTwoSpacesAndKeepsEmptyContainersInline) {
                                  "}");
     EXPECT_EQ(write_pretty(Value::object()), "{}");
     EXPECT_EQ(write_pretty(Value::from_uint(18446744073709551615u)), "18446744073709551615");
+}
+
+// What a page's JSON.parse reads from the text must be the very double that was written: the
+// shortest text that rounds to it, never one that rounds to a neighbour.
+TEST(JsonWrite, DoublesAreWrittenShortestAndReadBackExactly) {
+    const std::pair<double, std::string> cases[] = {
+        {0.0, "0"},
+        {100.0, "100"},
+        {-1000.0, "-1000"},
+        {613.3333333333334, "613.3333333333334"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {4294967295.0, "4294967295"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+    };
+    for (const auto& [number, text] : cases) {
+        SCOPED_TRACE(text);
+        const std::string written = write_compact(Value::from_double(number));
+        EXPECT_EQ(written, text);
+        const auto back = parse(written);
+        ASSERT_TRUE(back.has_value()) << back.error().text();
+        double read = 1;
+        std::from_chars(back->text.data(), back->text.data() + back->text.size(), read);
+        EXPECT_EQ(read, number);
+    }
+    // A value sent again and again takes each new number whole, even a shorter one.
+    Value reused = Value::from_string("click");
+    for (const auto& [number, text] : cases) {
+        reused.set_double(number);
+        EXPECT_EQ(write_compact(reused), text);
+    }
 }
 
 TEST(JsonWrite, BothFormsReadBackToTheSameDocument) {

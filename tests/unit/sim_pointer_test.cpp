@@ -32,6 +32,18 @@ TEST_F(SimPointer, AnswersWhatTheTestSetAndResetBringsTheDefaultsBack) {
     EXPECT_EQ(os::right_button_state(), 0);
 }
 
+TEST_F(SimPointer, AButtonQueryThatFailsAnswersUpAndIsCounted) {
+    sim::set_buttons(INT16_MIN, INT16_MIN);
+    sim::fail(sim::Op::RightButtonState, 5);
+    EXPECT_EQ(os::right_button_state(), 0);
+    EXPECT_EQ(os::right_button_state(), INT16_MIN);
+    EXPECT_EQ(os::left_button_state(), INT16_MIN);
+    sim::fail(sim::Op::LeftButtonState, 5);
+    EXPECT_EQ(os::left_button_state(), 0);
+    EXPECT_EQ(sim::calls(sim::Op::LeftButtonState), 2u);
+    EXPECT_EQ(sim::calls(sim::Op::RightButtonState), 2u);
+}
+
 TEST_F(SimPointer, CursorPosFailsWhenToldAndIsCounted) {
     sim::set_pointer({40, 30});
     sim::fail(sim::Op::CursorPos, 5, 1);
