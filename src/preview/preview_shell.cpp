@@ -2,6 +2,7 @@
 
 #include "lib/app_state.h"
 #include "lib/bridge_messages.h"
+#include "lib/effects_sampler.h"
 #include "lib/settings.h"
 #include "preview/default_scheme.h"
 #include "preview/page_files.h"
@@ -98,6 +99,7 @@ PreviewShell::start(PreviewOptions options) {
     const PreviewOptions& o = shell->options_;
     shell->state =
         std::make_shared<AppState>(o.data_folder, o.packs_folder, load_settings(o.data_folder));
+    shell->sampler_ = start_effects_sampler(*shell, shell->state);
 
     httplib::Server& server = shell->server_;
     server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
@@ -142,6 +144,8 @@ PreviewShell::start(PreviewOptions options) {
 }
 
 PreviewShell::~PreviewShell() {
+    // It uses the windows and the event streams.
+    sampler_ = {};
     // Streams first: each holds a server thread that stop() would wait for.
     hub_.close_all();
     server_.stop();

@@ -44,8 +44,8 @@ struct PreviewOptions {
 
 class PreviewShell final : public Shell {
   public:
-    // Like the program's setup step: the registry, the settings, the shared state; then the server
-    // listens. The error says why the preview cannot start.
+    // Like the program's setup step: the registry, the settings, the shared state, the effects
+    // sampler; then the server listens. The error says why the preview cannot start.
     static std::expected<std::unique_ptr<PreviewShell>, std::string> start(PreviewOptions options);
     ~PreviewShell() override;
 
@@ -97,6 +97,8 @@ class PreviewShell final : public Shell {
     httplib::Server server_;
     std::thread server_thread_;
     std::atomic<bool> listen_ended_ = false;
+    // Moves the simulated overlay and sends it the simulated pointer's clicks and moves.
+    std::jthread sampler_;
     // Last, so that it goes first: what it still runs may use everything above.
     EventLoop loop_;
 };

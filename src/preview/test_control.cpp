@@ -6,6 +6,8 @@
 #include "sim/sim.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
 namespace tamsel::preview {
@@ -15,7 +17,7 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
-constexpr std::array<std::pair<std::string_view, sim::Op>, 15> sim_ops{{
+constexpr std::array<std::pair<std::string_view, sim::Op>, 17> sim_ops{{
     {"CreateFolders", sim::Op::CreateFolders},
     {"ReadFile", sim::Op::ReadFile},
     {"WriteFile", sim::Op::WriteFile},
@@ -31,6 +33,8 @@ constexpr std::array<std::pair<std::string_view, sim::Op>, 15> sim_ops{{
     {"DeleteValue", sim::Op::DeleteValue},
     {"SystemParametersInfo", sim::Op::SystemParametersInfo},
     {"CursorPos", sim::Op::CursorPos},
+    {"LeftButtonState", sim::Op::LeftButtonState},
+    {"RightButtonState", sim::Op::RightButtonState},
 }};
 
 void answer(Response& res, const json::Value& value) {
@@ -76,17 +80,41 @@ std::expected<std::uint32_t, std::string> u32_field(const json::Value& body, std
     return *number;
 }
 
+std::expected<std::int32_t, std::string> i32_field(const json::Value& body, std::string_view key) {
+    const json::Value* v = field(body, key);
+    std::int32_t number = 0;
+    if (v && v->is_integer()) {
+        const char* end = v->text.data() + v->text.size();
+        const auto read = std::from_chars(v->text.data(), end, number);
+        if (read.ec == std::errc() && read.ptr == end)
+            return number;
+    }
+    return std::unexpected("`" + std::string(key) +
+                           "` must be an integer from -2147483648 to 2147483647");
+}
+
+std::expected<bool, std::string> bool_field(const json::Value& body, std::string_view key,
+                                            std::optional<bool> fallback = {}) {
+    const json::Value* v = field(body, key);
+    if (!v && fallback)
+        return *fallback;
+    if (!v || v->kind != json::Kind::Boolean)
+        return std::unexpected("`" + std::string(key) + "` must be true or false");
+    return v->boolean;
+}
+
 // {"op": name, "code": n, "skip": n (0), "always": bool (false)}
 std::expected<void, std::string> arm_fault(PreviewShell& shell, const json::Value& body) {
     auto op = text_field(body, "op");
     auto code = u32_field(body, "code");
     auto skip = u32_field(body, "skip", 0);
-    if (!op || !code || !skip)
-        return std::unexpected(!op ? op.error() : !code ? code.error() : skip.error());
-    const json::Value* always_field = field(body, "always");
-    if (always_field && always_field->kind != json::Kind::Boolean)
-        return std::unexpected(std::string("`always` must be true or false"));
-    const bool always = always_field && always_field->boolean;
+    auto always_field = bool_field(body, "always", false);
+    if (!op || !code || !skip || !always_field)
+        return std::unexpected(!op     ? op.error()
+                               : !code ? code.error()
+                               : !skip ? skip.error()
+                                       : always_field.error());
+    const bool always = *always_field;
 
     if (FaultPoint* own = *op == "StartWithWindows" ? &shell.start_with_windows_fault
                           : *op == "Opener"         ? &shell.opener_fault
@@ -158,6 +186,45 @@ void add_test_control(PreviewShell& shell, httplib::Server& server, const std::s
                     if (!dpi || *dpi == 0)
                         return std::unexpected(std::string("`dpi` must be a positive integer"));
                     sim::set_system_dpi(*dpi);
+                    return {};
+                }));
+
+    // The simulated mouse, as the effects sampler will read it in its next cycle.
+    // {"x": n, "y": n}: the pointer, in physical screen pixels.
+    server.Post(prefix + "pointer",
+                with_body([](const json::Value& body) -> std::expected<void, std::string> {
+                    auto x = i32_field(body, "x");
+                    auto y = i32_field(body, "y");
+                    if (!x || !y)
+                        return std::unexpected(!x ? x.error() : y.error());
+                    sim::set_pointer({*x, *y});
+                    return {};
+                }));
+    // {"left": bool, "right": bool}: which buttons are held down.
+    server.Post(prefix + "buttons",
+                with_body([](const json::Value& body) -> std::expected<void, std::string> {
+                    auto left = bool_field(body, "left");
+                    auto right = bool_field(body, "right");
+                    if (!left || !right)
+                        return std::unexpected(!left ? left.error() : right.error());
+                    constexpr std::int16_t down = INT16_MIN; // the top bit of GetAsyncKeyState
+                    sim::set_buttons(*left ? down : 0, *right ? down : 0);
+                    return {};
+                }));
+    // {"left": n, "top": n, "width": n, "height": n}: the virtual screen.
+    server.Post(prefix + "screen",
+                with_body([](const json::Value& body) -> std::expected<void, std::string> {
+                    VirtualScreen screen{};
+                    for (auto [key, into] : {std::pair{"left", &screen.left},
+                                             {"top", &screen.top},
+                                             {"width", &screen.width},
+                                             {"height", &screen.height}}) {
+                        auto value = i32_field(body, key);
+                        if (!value)
+                            return std::unexpected(value.error());
+                        *into = *value;
+                    }
+                    sim::set_virtual_screen(screen);
                     return {};
                 }));
 

@@ -1,5 +1,6 @@
-// The overlay view in the preview: "fx" events sent by the host over the event stream reach the
-// canvas of the page opened with the label "fx", and of no other window.
+// The overlay view in the preview: "fx" events reach the canvas of the page opened with the label
+// "fx", and of no other window, whether the test sends them or the effects sampler does for the
+// simulated mouse.
 import assert from "node:assert/strict";
 import {after, before, test} from "node:test";
 
@@ -10,38 +11,38 @@ let browser;
 before(async () => (browser = await launchBrowser()));
 after(() => browser?.close());
 
-test("draws a sprite for an fx event sent to the fx window", async (t) => {
-    const preview = await startPreview(t);
+// The overlay page of `preview`, listening, on a paused clock of the test's: a starved browser
+// may otherwise run a single animation frame in a sprite's whole life. Every drawImage is
+// recorded as "sheet@x,y" without changing what is drawn.
+async function openOverlay(t, preview) {
     const page = await newPage(browser);
     t.after(() => page.context().close());
     await page.addInitScript(() => {
-        // Records where the page draws, without changing what it draws.
         window.__drawnAt = [];
         const draw = CanvasRenderingContext2D.prototype.drawImage;
         CanvasRenderingContext2D.prototype.drawImage = function(...args) {
-            window.__drawnAt.push(`${args[5]},${args[6]}`);
+            window.__drawnAt.push(`${args[0].src.split("/").pop()}@${args[5]},${args[6]}`);
             return draw.apply(this, args);
         };
     });
-    // The page's clock is the test's, so that the sprite's frames do not depend on how busy the
-    // machine is: a starved browser may run a single animation frame in a sprite's whole life.
     await page.clock.install();
     await page.goto(preview.url("fx"));
     await page.waitForFunction(() => document.documentElement.classList.contains("fx"));
     while ((await preview.listeners("fx")) === 0)
         await new Promise((r) => setTimeout(r, 20));
     await page.clock.pauseAt(Date.now() + 60_000);
+    return page;
+}
 
-    await preview.emit("main", "fx", {kind : "click", x : 300, y : 200}); // another window's event
-    await preview.emit("fx", "fx", {kind : "click", x : 120, y : 90});
-    // The event arrives in real time; the first frame after it draws.
+// Events arrive in real time; the first frame after one draws. Then the sprites live a third of a
+// second, and the canvas is empty again. What was drawn, each place once.
+async function drawnOnceSettled(page) {
     for (const until = Date.now() + 5000; Date.now() < until;) {
         await page.clock.runFor(1000 / 24);
         if (await page.evaluate(() => window.__drawnAt.length > 0))
             break;
         await new Promise((r) => setTimeout(r, 10));
     }
-    // The sprite lives a third of a second, then the canvas is empty again.
     await page.clock.runFor(500);
     assert.ok(await page.evaluate(() => {
         const canvas = document.querySelector("canvas");
@@ -49,10 +50,57 @@ test("draws a sprite for an fx event sent to the fx window", async (t) => {
                     .getImageData(0, 0, canvas.width, canvas.height)
                     .data.some((v) => v);
     }),
-              "the canvas is empty once the sprite has ended");
+              "the canvas is empty once the sprites have ended");
     const drawn = await page.evaluate(() => window.__drawnAt);
-    assert.deepEqual([...new Set(drawn) ], [ "88,58" ],
-                     "only the fx window's click, centred on its point");
     assert.ok(drawn.length >= 2, "drawn on more than one animation frame");
+    return [...new Set(drawn) ];
+}
+
+async function until(what, condition) {
+    for (const end = Date.now() + 5000; Date.now() < end;) {
+        if (await condition())
+            return;
+        await new Promise((r) => setTimeout(r, 20));
+    }
+    assert.fail(`timed out waiting for ${what}`);
+}
+
+test("draws a sprite for an fx event sent to the fx window", async (t) => {
+    const preview = await startPreview(t);
+    const page = await openOverlay(t, preview);
+
+    await preview.emit("main", "fx", {kind : "click", x : 300, y : 200}); // another window's event
+    await preview.emit("fx", "fx", {kind : "click", x : 120, y : 90});
+    assert.deepEqual(await drawnOnceSettled(page), [ "sparkle-burst.png@88,58" ],
+                     "only the fx window's click, centred on its point");
+    assert.deepEqual(page.errors, []);
+});
+
+test("a click of the simulated mouse reaches the overlay as a sparkle", async (t) => {
+    const preview = await startPreview(t);
+    // A second monitor above and left of the main one: the overlay's origin is the screen's.
+    await preview.screen({left : -200, top : -100, width : 2120, height : 1180});
+    await preview.pointer(100, 50);
+    const page = await openOverlay(t, preview);
+    assert.equal((await preview.window("fx")).visible, false, "hidden while the effects are off");
+
+    assert.equal((await preview.invoke("set_effects", {sparkles : true, trail : false})).ok, true);
+    await until("the overlay laid out", async () => (await preview.window("fx")).visible);
+    assert.deepEqual(await preview.window("fx"), {
+        visible : true,
+        focused : false,
+        x : -200,
+        y : -100,
+        width : 2120,
+        height : 1180,
+        ignore_cursor_events : true,
+        always_on_top : true,
+    });
+    await preview.buttons({left : true, right : false});
+    assert.deepEqual(await drawnOnceSettled(page), [ "sparkle-burst.png@268,118" ],
+                     "one sparkle, at the pointer on the overlay, and no trail");
+
+    await preview.invoke("set_effects", {sparkles : false, trail : false});
+    await until("the overlay hidden", async () => !(await preview.window("fx")).visible);
     assert.deepEqual(page.errors, []);
 });

@@ -95,6 +95,11 @@ export async function startPreview(t, {packsFolder, prepare} = {}) {
         emit : (label, event, payload) => control("POST", "emit", {label, event, payload}),
         listeners : (label) => control("GET", `listeners?label=${label}`),
         opened : () => control("GET", "opened"),
+        window : (label) => control("GET", `window?label=${label}`),
+        // The simulated mouse and screen, in physical screen pixels.
+        pointer : (x, y) => control("POST", "pointer", {x, y}),
+        buttons : (held) => control("POST", "buttons", held),
+        screen : (rect) => control("POST", "screen", rect),
     };
 }
 
