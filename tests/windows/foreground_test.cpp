@@ -3,6 +3,7 @@
 // they would run as processes side by side and take the front from each other.
 #include "lib/foreground.h"
 #include "lib/os.h"
+#include "top_window.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,55 +13,8 @@
 namespace tamsel {
 namespace {
 
-class TopWindow {
-  public:
-    TopWindow(const wchar_t* class_name, DWORD style, const RECT& rect) {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = class_name;
-        RegisterClassW(&window_class); // a class registered by an earlier step is reused
-        window_ = CreateWindowExW(0, class_name, L"foreground test", style, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                  window_class.hInstance, nullptr);
-    }
-    TopWindow(const TopWindow&) = delete;
-    TopWindow& operator=(const TopWindow&) = delete;
-    ~TopWindow() {
-        if (window_ != nullptr) {
-            DestroyWindow(window_);
-        }
-    }
-    HWND get() const { return window_; }
-
-    // Shows the window and waits until the window manager has it in front.
-    bool bring_to_front() const {
-        ShowWindow(window_, SW_SHOW);
-        SetForegroundWindow(window_);
-        for (int i = 0; i < 200 && GetForegroundWindow() != window_; ++i) {
-            pump_messages();
-            Sleep(10);
-        }
-        pump_messages();
-        return GetForegroundWindow() == window_;
-    }
-
-  private:
-    static void pump_messages() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-    }
-    HWND window_ = nullptr;
-};
-
-RECT primary_monitor() {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    return info.rcMonitor;
-}
+using test::primary_monitor;
+using test::TopWindow;
 
 TEST(ForegroundIsFullscreen, JudgesTheRealWindowInFront) {
     ASSERT_EQ(GetForegroundWindow(), GetDesktopWindow()) << "the display must start empty";
