@@ -4,7 +4,7 @@
 // second one a click too. The shell does nothing, so that what is counted is the sampler's own.
 #include "lib/app_state.h"
 #include "lib/effects_sampler.h"
-#include "lib/shell.h"
+#include "quiet_shell.h"
 #include "sim/sim.h"
 
 #include <benchmark/benchmark.h>
@@ -38,43 +38,13 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace tamsel {
 namespace {
 
-class QuietWindow final : public Window {
-  public:
-    std::expected<void, std::string> show() override { return {}; }
-    std::expected<void, std::string> hide() override { return {}; }
-    std::expected<void, std::string> unminimize() override { return {}; }
-    std::expected<void, std::string> focus() override { return {}; }
-    std::expected<void, std::string> set_position(std::int32_t, std::int32_t) override {
-        return {};
-    }
-    std::expected<void, std::string> set_size(std::int32_t, std::int32_t) override { return {}; }
-    std::expected<void, std::string> set_ignore_cursor_events(bool) override { return {}; }
-    std::expected<void, std::string> set_always_on_top(bool) override { return {}; }
-    std::expected<double, std::string> scale_factor() override { return 1.25; }
-};
-
-class QuietShell final : public Shell {
-  public:
-    Window* window(std::string_view label) override { return label == "fx" ? &overlay : nullptr; }
-    std::expected<void, std::string> emit(std::string_view, std::string_view,
-                                          const json::Value& payload) override {
-        benchmark::DoNotOptimize(payload.members.data());
-        return {};
-    }
-    void exit(int) override {}
-    StartWithWindows& start_with_windows() override { std::abort(); }
-    Opener& opener() override { std::abort(); }
-
-    QuietWindow overlay;
-};
-
 void effects_sampler_cycle(benchmark::State& bench, bool effects_on) {
     sim::reset();
     sim::set_virtual_screen({-1920, 0, 3840, 1080});
     Settings settings;
     settings.sparkles = settings.trail = effects_on;
     AppState state("C:\\data", "C:\\packs", settings);
-    QuietShell shell;
+    bench::QuietShell shell;
     EffectsSampler sampler(shell, state);
     std::int32_t step = 0;
     sampler.run_cycle(); // the first layout; allocations from here on are the steady state's
