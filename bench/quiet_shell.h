@@ -21,7 +21,12 @@ class QuietWindow final : public Window {
     std::expected<void, std::string> set_size(std::int32_t, std::int32_t) override { return {}; }
     std::expected<void, std::string> set_ignore_cursor_events(bool) override { return {}; }
     std::expected<void, std::string> set_always_on_top(bool) override { return {}; }
-    std::expected<double, std::string> scale_factor() override { return 1.25; }
+    // Asked once in every active cycle, so it counts them.
+    std::expected<double, std::string> scale_factor() override {
+        active_cycles.fetch_add(1, std::memory_order_relaxed);
+        return 1.25;
+    }
+    std::atomic<std::size_t> active_cycles = 0;
 };
 
 class QuietShell final : public Shell {

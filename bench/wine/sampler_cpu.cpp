@@ -52,9 +52,13 @@ int main(int argc, char** argv) {
     Sleep(1000); // past the start and the first layout
     const double cpu_before = cpu_seconds(thread);
     const std::size_t events_before = shell.events.load();
+    const std::size_t cycles_before = shell.overlay.active_cycles.load();
     Sleep(static_cast<DWORD>(seconds * 1000));
     const double cpu = cpu_seconds(thread) - cpu_before;
-    std::printf("effects %s: %.3f s of processor time in %.0f s, %.4f %% of one core, %zu events\n",
-                argv[1], cpu, seconds, 100 * cpu / seconds, shell.events.load() - events_before);
+    const double cycles = static_cast<double>(shell.overlay.active_cycles.load() - cycles_before);
+    std::printf("effects %s: %.3f s of processor time in %.0f s, %.4f %% of one core, %.1f active "
+                "cycles a second, %zu events\n",
+                argv[1], cpu, seconds, 100 * cpu / seconds, cycles / seconds,
+                shell.events.load() - events_before);
     return 0;
 }

@@ -10,18 +10,18 @@ run=$(dirname "$0")/../../scripts/wine-run
 "$run" "$exe" off "$seconds"
 "$run" "$exe" on "$seconds"
 
-# The pointer sweeps across the screen, a step every 16 ms or so, while the sampler runs.
+# The pointer sweeps across the screen, a step every 16 ms or so, while the sampler runs; the loop
+# ends after its current step once the flag file is gone, before the session takes the display.
+moving=$(mktemp)
 (
   x=100
-  while :; do
+  while [ -e "$moving" ]; do
     x=$(( x >= 1800 ? 100 : x + 7 ))
     xdotool mousemove "$x" 400
     sleep 0.016
   done
 ) &
 mover=$!
-trap 'kill $mover 2>/dev/null || true' EXIT
 "$run" "$exe" on "$seconds" | sed 's/^effects on/effects on, pointer moving/'
-# Before the session takes the display away from its last xdotool.
-kill "$mover"
-wait "$mover" 2>/dev/null || true
+rm -f "$moving"
+wait "$mover"

@@ -5,9 +5,7 @@
 #include "lib/os.h"
 #include "lib/shell.h"
 
-#include <condition_variable>
 #include <mutex>
-#include <stop_token>
 
 namespace tamsel {
 
@@ -104,12 +102,9 @@ void EffectsSampler::send(const FxEvent& event) {
 std::jthread start_effects_sampler(Shell& shell, std::shared_ptr<AppState> state) {
     return std::jthread([&shell, state = std::move(state)](std::stop_token stop) {
         EffectsSampler sampler(shell, *state);
-        // A sleep that a stop request cuts short, so that a shell that ends can join at once.
-        std::mutex sleeping;
-        std::condition_variable_any woken;
-        std::unique_lock lock(sleeping);
+        // A stop request cuts the sleep short, so that a shell that ends can join at once.
         while (!stop.stop_requested())
-            woken.wait_for(lock, stop, sampler.run_cycle(), [] { return false; });
+            os::sleep_for(sampler.run_cycle(), stop);
     });
 }
 

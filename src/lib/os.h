@@ -8,10 +8,12 @@
 #include "logic/effects_cycle.h"
 #include "logic/fullscreen.h"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -122,5 +124,11 @@ std::optional<ScreenPoint> pointer_position();
 // GetAsyncKeyState of VK_LBUTTON and VK_RBUTTON, unjudged.
 std::int16_t left_button_state();
 std::int16_t right_button_state();
+
+// ---- Waiting ----
+// Sleeps for `duration`, or until `stop` is requested if that comes first. A plain timed wait on
+// Windows ends only on the system clock's tick of about 15.6 ms, which would make the sampler's
+// 16 ms sleep one of 31 ms; this one ends on time where Windows can time it to the millisecond.
+void sleep_for(std::chrono::milliseconds duration, std::stop_token stop);
 
 } // namespace tamsel::os

@@ -25,6 +25,7 @@ template <BOOL(WINAPI* close_handle)(HANDLE)> class Handle {
 };
 
 using FileHandle = Handle<CloseHandle>;
+using WaitableHandle = Handle<CloseHandle>; // events and timers
 using FindHandle = Handle<FindClose>;
 
 } // namespace tamsel::win32
