@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
     Sleep(static_cast<DWORD>(seconds * 1000));
     const double cpu = cpu_seconds(thread) - cpu_before;
     const double cycles = static_cast<double>(shell.overlay.active_cycles.load() - cycles_before);
-    std::printf("effects %s: %.3f s of processor time in %.0f s, %.4f %% of one core, %.1f active "
-                "cycles a second, %zu events\n",
-                argv[1], cpu, seconds, 100 * cpu / seconds, cycles / seconds,
-                shell.events.load() - events_before);
+    std::printf(
+        "effects %s: %.3f s of processor time in %.0f s, %.4f %% of one core%s, %.1f active "
+        "cycles a second, %zu events\n",
+        argv[1], cpu, seconds, 100 * cpu / seconds, on ? "" : " (target: at most 0.05 %)",
+        cycles / seconds, shell.events.load() - events_before);
     return 0;
 }
