@@ -54,7 +54,7 @@ std::optional<RegVal> decode(const os::RegistryData& data) {
     }
 }
 
-std::expected<void, std::uint32_t> set(const os::CursorKey& key, const std::string& name,
+std::expected<void, std::uint32_t> set(const os::RegistryKey& key, const std::string& name,
                                        const RegVal& value) {
     if (value.type == RegVal::Type::Dword) {
         const std::uint32_t n = value.number;
@@ -94,9 +94,9 @@ std::optional<RegVal> regval_from_json(const json::Value& v) {
     return regval_from_parts(tags.front()->value, contents.front()->value);
 }
 
-std::expected<os::CursorKey, std::string> open_cursor_key(bool for_writing) {
-    auto key =
-        for_writing ? os::create_cursor_key_for_writing() : os::open_cursor_key_for_reading();
+std::expected<os::RegistryKey, std::string> open_cursor_key(bool for_writing) {
+    auto key = for_writing ? os::create_key_for_writing(os::cursor_key_path)
+                           : os::open_key_for_reading(os::cursor_key_path);
     if (!key) {
         return std::unexpected((for_writing ? "Could not open the cursor settings: "
                                             : "Could not read the cursor settings: ") +

@@ -48,7 +48,7 @@ struct ValueChange {
 // Ordered by the byte order of the UTF-8 names.
 using ValueMap = std::map<std::string, RegVal>;
 
-std::expected<os::CursorKey, std::string> open_cursor_key(bool for_writing);
+std::expected<os::RegistryKey, std::string> open_cursor_key(bool for_writing);
 // The names that could be read with a supported type.
 std::expected<ValueMap, std::string> read_cursor_values(std::span<const std::string_view> names);
 // Strictly in order; stops at the first failing Set. A failing Delete is ignored.

@@ -64,19 +64,20 @@ std::expected<std::vector<std::string>, std::string> list_folder(const std::stri
 // Whether the file-system attributes of the path can be read (anything at the path counts).
 bool attributes_readable(const std::string& path);
 
-// ---- The cursor settings key, HKEY_CURRENT_USER\Control Panel\Cursors ----
+// ---- Keys of HKEY_CURRENT_USER, by their path below it ----
+inline constexpr const char* cursor_key_path = "Control Panel\\Cursors";
 inline constexpr std::uint32_t reg_sz = 1;
 inline constexpr std::uint32_t reg_expand_sz = 2;
 inline constexpr std::uint32_t reg_dword = 4;
 
 // An open handle to the key; closed when the object goes.
-class CursorKey {
+class RegistryKey {
   public:
-    explicit CursorKey(void* handle) noexcept : handle_(handle) {}
-    CursorKey(CursorKey&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    CursorKey& operator=(CursorKey&&) = delete;
-    CursorKey(const CursorKey&) = delete;
-    ~CursorKey();
+    explicit RegistryKey(void* handle) noexcept : handle_(handle) {}
+    RegistryKey(RegistryKey&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    RegistryKey& operator=(RegistryKey&&) = delete;
+    RegistryKey(const RegistryKey&) = delete;
+    ~RegistryKey();
     void* handle() const { return handle_; }
 
   private:
@@ -90,15 +91,17 @@ struct RegistryData {
 };
 
 // Errors are the Windows error codes that the calls returned.
-std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading();   // RegOpenKeyExW, KEY_READ
-std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing(); // RegCreateKeyExW
+// RegOpenKeyExW with KEY_READ; a key that does not exist gives 2.
+std::expected<RegistryKey, std::uint32_t> open_key_for_reading(const std::string& path);
+// RegCreateKeyExW: the key and any missing parents.
+std::expected<RegistryKey, std::uint32_t> create_key_for_writing(const std::string& path);
 // The whole value, however large; an empty name is the key's default value.
-std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
+std::expected<RegistryData, std::uint32_t> query_value(const RegistryKey& key,
                                                        const std::string& name);
-std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
+std::expected<void, std::uint32_t> set_value(const RegistryKey& key, const std::string& name,
                                              std::uint32_t type,
                                              std::span<const std::uint8_t> bytes);
-std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name);
+std::expected<void, std::uint32_t> delete_value(const RegistryKey& key, const std::string& name);
 
 // ---- System ----
 // SystemParametersInfoW(action, ui_param, pv_param, win_ini); on failure the GetLastError value

@@ -86,7 +86,7 @@ class PreviewShell final : public Shell {
     std::optional<RegistryFile> registry_file_;
 
     std::map<std::string, PreviewWindow, std::less<>> windows_;
-    RegistryStartWithWindows start_with_windows_;
+    PreviewStartWithWindows start_with_windows_;
     PreviewOpener opener_;
     EventHub hub_;
 

@@ -1,6 +1,6 @@
 #include "preview/registry_file.h"
 
-#include "preview/registry_start_with_windows.h"
+#include "lib/start_with_windows.h"
 #include "preview/registry_values.h"
 #include "sim/sim.h"
 
@@ -19,8 +19,8 @@ namespace tamsel::preview {
 
 namespace {
 
-constexpr std::array<const char*, 3> persisted_keys{sim::cursor_key_path, run_key_path,
-                                                    startup_approved_key_path};
+constexpr std::array<const char*, 3> persisted_keys{sim::cursor_key_path, RUN_KEY_PATH,
+                                                    STARTUP_APPROVED_KEY_PATH};
 
 std::string snapshot(const sim::KeyReader& key) {
     std::vector<json::Member> keys;

@@ -52,18 +52,19 @@ KeyValues::iterator find_value(KeyValues& values, const std::string& name) {
         values, [&](const auto& entry) { return fold_case(entry.first) == folded; });
 }
 
-CursorKey open_handle(State& s) {
+RegistryKey open_handle(State& s, const std::string& path) {
     const auto handle = s.next_handle++;
-    s.open_handles.insert(handle);
-    return CursorKey(reinterpret_cast<void*>(handle));
+    s.open_handles.emplace(handle, fold_case(path));
+    return RegistryKey(reinterpret_cast<void*>(handle));
 }
 
 // The values of the key behind an open handle, or the code Windows would give for the handle.
-std::expected<KeyValues*, std::uint32_t> key_values(State& s, const CursorKey& key) {
-    if (!s.open_handles.contains(reinterpret_cast<std::uintptr_t>(key.handle()))) {
+std::expected<KeyValues*, std::uint32_t> key_values(State& s, const RegistryKey& key) {
+    const auto handle = s.open_handles.find(reinterpret_cast<std::uintptr_t>(key.handle()));
+    if (handle == s.open_handles.end()) {
         return std::unexpected(error_invalid_handle);
     }
-    const auto it = s.keys.find(fold_case(sim::cursor_key_path));
+    const auto it = s.keys.find(handle->second);
     if (it == s.keys.end()) {
         return std::unexpected(error_key_deleted);
     }
@@ -74,7 +75,7 @@ enum class Access { Read, Change };
 
 // Runs `f` under the lock on the values behind an open handle; the handle's error otherwise. A
 // change that succeeds reaches the change hook before the lock is let go.
-template <Access access, class F> auto on_key(const CursorKey& key, F&& f) {
+template <Access access, class F> auto on_key(const RegistryKey& key, F&& f) {
     using Result = decltype(f(std::declval<KeyValues&>()));
     return with_state([&](State& s) -> Result {
         const auto values = key_values(s, key);
@@ -91,38 +92,38 @@ template <Access access, class F> auto on_key(const CursorKey& key, F&& f) {
 
 } // namespace
 
-CursorKey::~CursorKey() {
+RegistryKey::~RegistryKey() {
     if (handle_ != nullptr) {
         with_state(
             [this](State& s) { s.open_handles.erase(reinterpret_cast<std::uintptr_t>(handle_)); });
     }
 }
 
-std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading() {
+std::expected<RegistryKey, std::uint32_t> open_key_for_reading(const std::string& path) {
     if (const auto code = injected_fault(Op::OpenKeyForReading)) {
         return std::unexpected(*code);
     }
-    return with_state([](State& s) -> std::expected<CursorKey, std::uint32_t> {
-        if (!s.keys.contains(fold_case(sim::cursor_key_path))) {
+    return with_state([&](State& s) -> std::expected<RegistryKey, std::uint32_t> {
+        if (!s.keys.contains(fold_case(path))) {
             return std::unexpected(error_file_not_found);
         }
-        return open_handle(s);
+        return open_handle(s, path);
     });
 }
 
-std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing() {
+std::expected<RegistryKey, std::uint32_t> create_key_for_writing(const std::string& path) {
     if (const auto code = injected_fault(Op::CreateKeyForWriting)) {
         return std::unexpected(*code);
     }
-    return with_state([](State& s) -> std::expected<CursorKey, std::uint32_t> {
-        if (s.keys.try_emplace(fold_case(sim::cursor_key_path)).second) {
+    return with_state([&](State& s) -> std::expected<RegistryKey, std::uint32_t> {
+        if (s.keys.try_emplace(fold_case(path)).second) {
             registry_changed(s);
         }
-        return open_handle(s);
+        return open_handle(s, path);
     });
 }
 
-std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
+std::expected<RegistryData, std::uint32_t> query_value(const RegistryKey& key,
                                                        const std::string& name) {
     if (const auto code = injected_fault(Op::QueryValue)) {
         return std::unexpected(*code);
@@ -136,7 +137,7 @@ std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
     });
 }
 
-std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
+std::expected<void, std::uint32_t> set_value(const RegistryKey& key, const std::string& name,
                                              std::uint32_t type,
                                              std::span<const std::uint8_t> bytes) {
     if (const auto code = injected_fault(Op::SetValue)) {
@@ -153,7 +154,7 @@ std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::st
     });
 }
 
-std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name) {
+std::expected<void, std::uint32_t> delete_value(const RegistryKey& key, const std::string& name) {
     if (const auto code = injected_fault(Op::DeleteValue)) {
         return std::unexpected(*code);
     }

@@ -57,11 +57,11 @@ unsigned calls(Op op);
 
 // The simulated HKEY_CURRENT_USER: keys by path ("Control Panel\\Cursors", compared without regard
 // to letter case as Windows does), each nullopt while it does not exist.
-inline constexpr const char* cursor_key_path = "Control Panel\\Cursors";
+using os::cursor_key_path;
 using KeyValues = std::map<std::string, os::RegistryData>;
 std::optional<KeyValues> registry_key(const std::string& path);
 void set_registry_key(const std::string& path, std::optional<KeyValues> values);
-// Cursor key handles opened and not yet closed.
+// Key handles opened and not yet closed.
 int open_key_handles();
 
 // Reads a key as registry_key() does, for the change hook, which runs under the layer's lock.

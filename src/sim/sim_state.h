@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ struct State {
 
     std::map<std::string, KeyValues> keys; // by folded path
     std::function<void(const KeyReader&)> change_hook;
-    std::set<std::uintptr_t> open_handles;
+    std::map<std::uintptr_t, std::string> open_handles; // to the folded path of their key
     std::uintptr_t next_handle = 1;
 
     std::map<std::string, std::string> environment; // by folded name

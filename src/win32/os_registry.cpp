@@ -1,4 +1,4 @@
-// HKEY_CURRENT_USER\Control Panel\Cursors with the registry API.
+// Keys of HKEY_CURRENT_USER with the registry API.
 #include "lib/os.h"
 #include "win32/wide.h"
 
@@ -8,42 +8,42 @@ namespace tamsel::os {
 
 namespace {
 
-constexpr const wchar_t* cursor_key_path = L"Control Panel\\Cursors";
 constexpr DWORD first_buffer_size = 2048;
 
-HKEY key_of(const CursorKey& key) {
+HKEY key_of(const RegistryKey& key) {
     return static_cast<HKEY>(key.handle());
 }
 
 } // namespace
 
-CursorKey::~CursorKey() {
+RegistryKey::~RegistryKey() {
     if (handle_ != nullptr) {
         RegCloseKey(static_cast<HKEY>(handle_));
     }
 }
 
-std::expected<CursorKey, std::uint32_t> open_cursor_key_for_reading() {
-    HKEY key = nullptr;
-    if (const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, cursor_key_path, 0, KEY_READ, &key);
-        status != ERROR_SUCCESS) {
-        return std::unexpected(static_cast<std::uint32_t>(status));
-    }
-    return CursorKey(key);
-}
-
-std::expected<CursorKey, std::uint32_t> create_cursor_key_for_writing() {
+std::expected<RegistryKey, std::uint32_t> open_key_for_reading(const std::string& path) {
     HKEY key = nullptr;
     if (const LSTATUS status =
-            RegCreateKeyExW(HKEY_CURRENT_USER, cursor_key_path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr);
+            RegOpenKeyExW(HKEY_CURRENT_USER, win32::widen(path).c_str(), 0, KEY_READ, &key);
         status != ERROR_SUCCESS) {
         return std::unexpected(static_cast<std::uint32_t>(status));
     }
-    return CursorKey(key);
+    return RegistryKey(key);
 }
 
-std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
+std::expected<RegistryKey, std::uint32_t> create_key_for_writing(const std::string& path) {
+    HKEY key = nullptr;
+    if (const LSTATUS status =
+            RegCreateKeyExW(HKEY_CURRENT_USER, win32::widen(path).c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        status != ERROR_SUCCESS) {
+        return std::unexpected(static_cast<std::uint32_t>(status));
+    }
+    return RegistryKey(key);
+}
+
+std::expected<RegistryData, std::uint32_t> query_value(const RegistryKey& key,
                                                        const std::string& name) {
     const auto wide_name = win32::widen(name);
     RegistryData data;
@@ -66,7 +66,7 @@ std::expected<RegistryData, std::uint32_t> query_value(const CursorKey& key,
     }
 }
 
-std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::string& name,
+std::expected<void, std::uint32_t> set_value(const RegistryKey& key, const std::string& name,
                                              std::uint32_t type,
                                              std::span<const std::uint8_t> bytes) {
     if (const LSTATUS status = RegSetValueExW(key_of(key), win32::widen(name).c_str(), 0, type,
@@ -77,7 +77,7 @@ std::expected<void, std::uint32_t> set_value(const CursorKey& key, const std::st
     return {};
 }
 
-std::expected<void, std::uint32_t> delete_value(const CursorKey& key, const std::string& name) {
+std::expected<void, std::uint32_t> delete_value(const RegistryKey& key, const std::string& name) {
     if (const LSTATUS status = RegDeleteValueW(key_of(key), win32::widen(name).c_str());
         status != ERROR_SUCCESS) {
         return std::unexpected(static_cast<std::uint32_t>(status));

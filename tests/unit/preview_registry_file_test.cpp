@@ -62,7 +62,7 @@ TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
         RegistryFile written(file());
         EXPECT_EQ(written.load(), false);
         sim::set_registry_key(sim::cursor_key_path, cursors);
-        sim::set_registry_key(startup_approved_key_path, approved);
+        sim::set_registry_key(STARTUP_APPROVED_KEY_PATH, approved);
     }
 
     sim::reset();
@@ -70,9 +70,9 @@ TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(test::cursor_key_dump(), test::dump(cursors));
-    EXPECT_EQ(test::dump(sim::registry_key(startup_approved_key_path).value()),
+    EXPECT_EQ(test::dump(sim::registry_key(STARTUP_APPROVED_KEY_PATH).value()),
               test::dump(approved));
-    EXPECT_EQ(sim::registry_key(run_key_path), std::nullopt); // absent stays absent
+    EXPECT_EQ(sim::registry_key(RUN_KEY_PATH), std::nullopt); // absent stays absent
 
     // What a person reads in the file: the text where there is one.
     EXPECT_NE(read(file()).find(R"("text": "C:\\Users\\Zoë\\Tamsel Cursors\\arrow.ani")"),
@@ -84,7 +84,7 @@ TEST_F(RegistryFileTest, EveryValueReadsBackByteForByte) {
 TEST_F(RegistryFileTest, EveryChangeIsInTheFileWhenItsCallReturns) {
     RegistryFile kept(file());
     ASSERT_EQ(kept.load(), false);
-    const auto key = os::create_cursor_key_for_writing();
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(cursor_key_in_file(), test::KeyDump{}) << "a created key";
 

@@ -531,9 +531,9 @@ TEST_F(PreviewShellTest, KeepsStartWithWindowsWhereWindowsKeepsIt) {
     EXPECT_EQ(first, ok(last_id_, "true"));
     // Quoted, so that the space in the path does not split the command line.
     EXPECT_EQ(
-        key(run_key_path),
+        key(RUN_KEY_PATH),
         R"({"Tamsel Cursors":{"type":"REG_SZ","text":"\"/opt/Tamsel Cursors/tamsel.exe\" --minimized"}})");
-    EXPECT_EQ(key(startup_approved_key_path),
+    EXPECT_EQ(key(STARTUP_APPROVED_KEY_PATH),
               R"({"Tamsel Cursors":{"type":"REG_BINARY","hex":"020000000000000000000000"}})");
 
     // The user switches the entry off in the Windows start-up settings.
@@ -551,8 +551,8 @@ TEST_F(PreviewShellTest, KeepsStartWithWindowsWhereWindowsKeepsIt) {
 
     const std::string removed = invoke("set_autostart", R"({"enabled":false})");
     EXPECT_EQ(removed, ok(last_id_, "false"));
-    EXPECT_EQ(key(run_key_path), "{}");
-    EXPECT_EQ(key(startup_approved_key_path), "{}");
+    EXPECT_EQ(key(RUN_KEY_PATH), "{}");
+    EXPECT_EQ(key(STARTUP_APPROVED_KEY_PATH), "{}");
     const std::string removed_again = invoke("set_autostart", R"({"enabled":false})");
     EXPECT_EQ(removed_again, ok(last_id_, "false"));
 }

@@ -22,20 +22,20 @@ class SimRegistry : public tamsel::test::SimTest {};
 } // namespace
 
 TEST_F(SimRegistry, AbsentKeyIsCodeTwoForReadingAndCreatedForWriting) {
-    const auto reading = os::open_cursor_key_for_reading();
+    const auto reading = os::open_key_for_reading(os::cursor_key_path);
     ASSERT_FALSE(reading);
     EXPECT_EQ(reading.error(), sim::error_file_not_found);
     EXPECT_EQ(sim::registry_key(sim::cursor_key_path), std::nullopt);
 
-    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    ASSERT_TRUE(os::create_key_for_writing(os::cursor_key_path));
     EXPECT_EQ(sim::registry_key(sim::cursor_key_path), sim::KeyValues{});
-    EXPECT_TRUE(os::open_cursor_key_for_reading());
+    EXPECT_TRUE(os::open_key_for_reading(os::cursor_key_path));
 }
 
 TEST_F(SimRegistry, KeyPathsAndValueNamesIgnoreCaseButKeepTheirSpelling) {
     sim::set_registry_key("control panel\\CURSORS",
                           sim::KeyValues{{"Arrow", {os::reg_sz, {1, 0}}}});
-    const auto key = os::open_cursor_key_for_reading();
+    const auto key = os::open_key_for_reading(os::cursor_key_path);
     ASSERT_TRUE(key);
     EXPECT_EQ(os::query_value(*key, "ARROW")->bytes, (Bytes{1, 0}));
 
@@ -53,7 +53,7 @@ TEST_F(SimRegistry, ValuesKeepTheirExactTypeAndBytes) {
         {"Empty", {os::reg_sz, {}}},
     };
     sim::set_registry_key(sim::cursor_key_path, seeded);
-    const auto key = os::open_cursor_key_for_reading();
+    const auto key = os::open_key_for_reading(os::cursor_key_path);
     ASSERT_TRUE(key);
     for (const auto& [name, data] : seeded) {
         SCOPED_TRACE(name);
@@ -65,7 +65,7 @@ TEST_F(SimRegistry, ValuesKeepTheirExactTypeAndBytes) {
 }
 
 TEST_F(SimRegistry, AbsentValuesAreCodeTwo) {
-    const auto key = os::create_cursor_key_for_writing();
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     EXPECT_EQ(os::query_value(*key, "Arrow").error(), sim::error_file_not_found);
     EXPECT_EQ(os::delete_value(*key, "Arrow").error(), sim::error_file_not_found);
@@ -76,18 +76,18 @@ TEST_F(SimRegistry, AbsentValuesAreCodeTwo) {
 
 TEST_F(SimRegistry, HandlesAreCountedUntilTheirLastOwnerGoes) {
     {
-        auto first = os::create_cursor_key_for_writing();
+        auto first = os::create_key_for_writing(os::cursor_key_path);
         ASSERT_TRUE(first);
-        const auto second = os::open_cursor_key_for_reading();
+        const auto second = os::open_key_for_reading(os::cursor_key_path);
         EXPECT_EQ(sim::open_key_handles(), 2);
-        const os::CursorKey moved(std::move(*first));
+        const os::RegistryKey moved(std::move(*first));
         EXPECT_EQ(sim::open_key_handles(), 2);
     }
     EXPECT_EQ(sim::open_key_handles(), 0);
 }
 
 TEST_F(SimRegistry, AKeyDeletedUnderAnOpenHandleRefusesItsValues) {
-    const auto key = os::create_cursor_key_for_writing();
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     sim::set_registry_key(sim::cursor_key_path, std::nullopt);
     EXPECT_EQ(os::query_value(*key, "Arrow").error(), 1018u);
@@ -96,7 +96,7 @@ TEST_F(SimRegistry, AKeyDeletedUnderAnOpenHandleRefusesItsValues) {
 }
 
 TEST_F(SimRegistry, FaultsStrikeTheChosenCallOrEveryCall) {
-    const auto key = os::create_cursor_key_for_writing();
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     sim::fail(sim::Op::SetValue, sim::error_access_denied, 2);
     EXPECT_TRUE(os::set_value(*key, "Arrow", os::reg_sz, Bytes{}));
@@ -107,15 +107,15 @@ TEST_F(SimRegistry, FaultsStrikeTheChosenCallOrEveryCall) {
     EXPECT_EQ(sim::registry_key(sim::cursor_key_path)->size(), 3u);
 
     sim::fail_always(sim::Op::OpenKeyForReading, sim::error_access_denied);
-    EXPECT_EQ(os::open_cursor_key_for_reading().error(), sim::error_access_denied);
-    EXPECT_EQ(os::open_cursor_key_for_reading().error(), sim::error_access_denied);
+    EXPECT_EQ(os::open_key_for_reading(os::cursor_key_path).error(), sim::error_access_denied);
+    EXPECT_EQ(os::open_key_for_reading(os::cursor_key_path).error(), sim::error_access_denied);
     sim::clear_faults();
-    EXPECT_TRUE(os::open_cursor_key_for_reading());
+    EXPECT_TRUE(os::open_key_for_reading(os::cursor_key_path));
     EXPECT_EQ(sim::calls(sim::Op::OpenKeyForReading), 3u);
 }
 
 TEST_F(SimRegistry, ResetForgetsEverything) {
-    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    ASSERT_TRUE(os::create_key_for_writing(os::cursor_key_path));
     sim::fail_always(sim::Op::QueryValue, sim::error_access_denied);
     sim::set_system_dpi(144);
     sim::set_environment_variable("LOCALAPPDATA", "C:\\x");
@@ -129,8 +129,8 @@ TEST_F(SimRegistry, ResetForgetsEverything) {
     EXPECT_EQ(os::environment_variable("LOCALAPPDATA"), std::nullopt);
     EXPECT_EQ(os::temp_folder(), sim::default_temp_folder);
     EXPECT_TRUE(sim::spi_calls().empty());
-    ASSERT_TRUE(os::create_cursor_key_for_writing());
-    EXPECT_EQ(os::query_value(*os::open_cursor_key_for_reading(), "x").error(),
+    ASSERT_TRUE(os::create_key_for_writing(os::cursor_key_path));
+    EXPECT_EQ(os::query_value(*os::open_key_for_reading(os::cursor_key_path), "x").error(),
               sim::error_file_not_found);
 }
 
@@ -140,7 +140,7 @@ TEST_F(SimRegistry, ConcurrentCallersShareOneConsistentState) {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t] {
             for (int i = 0; i < rounds; ++i) {
-                const auto key = os::create_cursor_key_for_writing();
+                const auto key = os::create_key_for_writing(os::cursor_key_path);
                 const auto name = "v" + std::to_string(t);
                 const Bytes bytes{static_cast<std::uint8_t>(i), 0};
                 if (!key || !os::set_value(*key, name, os::reg_sz, bytes) ||
@@ -165,15 +165,16 @@ TEST_F(SimRegistry, EveryChangeAndOnlyAChangeReachesTheHookBeforeItsCallReturns)
     std::vector<std::optional<sim::KeyValues>> seen;
     sim::set_registry_change_hook(
         [&](const sim::KeyReader& key) { seen.push_back(key(sim::cursor_key_path)); });
-    std::optional<os::CursorKey> key;
+    std::optional<os::RegistryKey> key;
     const struct {
         const char* call;
         std::function<void()> make;
         bool changes;
     } calls[] = {
-        {"create an absent key", [&] { key.emplace(*os::create_cursor_key_for_writing()); }, true},
-        {"open an existing key for writing", [] { (void)os::create_cursor_key_for_writing(); },
-         false},
+        {"create an absent key",
+         [&] { key.emplace(*os::create_key_for_writing(os::cursor_key_path)); }, true},
+        {"open an existing key for writing",
+         [] { (void)os::create_key_for_writing(os::cursor_key_path); }, false},
         {"set a value",
          [&] {
              (void)os::set_value(*key, "Arrow", os::reg_sz, Bytes{1, 0});
@@ -190,7 +191,8 @@ TEST_F(SimRegistry, EveryChangeAndOnlyAChangeReachesTheHookBeforeItsCallReturns)
         {"delete an absent value", [&] { (void)os::delete_value(*key, "Arrow"); }, false},
         {"put a key", [] { sim::set_registry_key(sim::cursor_key_path, sim::KeyValues{}); }, true},
         {"reset, which removes the hook", [] { sim::reset(); }, false},
-        {"create the key after a reset", [] { (void)os::create_cursor_key_for_writing(); }, false},
+        {"create the key after a reset",
+         [] { (void)os::create_key_for_writing(os::cursor_key_path); }, false},
     };
     for (const auto& [call, make, changes] : calls) {
         const auto before = seen.size();
@@ -210,11 +212,11 @@ TEST_F(SimRegistry, ConcurrentChangesReachTheHookInTheirOrder) {
     std::vector<std::size_t> sizes;
     sim::set_registry_change_hook(
         [&](const sim::KeyReader& key) { sizes.push_back(key(sim::cursor_key_path)->size()); });
-    ASSERT_TRUE(os::create_cursor_key_for_writing());
+    ASSERT_TRUE(os::create_key_for_writing(os::cursor_key_path));
     std::vector<std::jthread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t] {
-            const auto key = os::create_cursor_key_for_writing();
+            const auto key = os::create_key_for_writing(os::cursor_key_path);
             for (int i = 0; i < rounds; ++i)
                 ASSERT_TRUE(os::set_value(*key, std::to_string(t * rounds + i), os::reg_sz, {}));
         });

@@ -11,20 +11,20 @@ using namespace std::literals;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using CursorKey = WithoutCursorKey;
+using RegistryKey = WithoutCursorKey;
 
 } // namespace
 
-TEST_F(CursorKey, MissingKeyCannotBeReadButIsCreatedForWriting) {
-    const auto reading = os::open_cursor_key_for_reading();
+TEST_F(RegistryKey, MissingKeyCannotBeReadButIsCreatedForWriting) {
+    const auto reading = os::open_key_for_reading(os::cursor_key_path);
     ASSERT_FALSE(reading);
     EXPECT_EQ(reading.error(), 2u);
 
-    ASSERT_TRUE(os::create_cursor_key_for_writing());
-    EXPECT_TRUE(os::open_cursor_key_for_reading());
+    ASSERT_TRUE(os::create_key_for_writing(os::cursor_key_path));
+    EXPECT_TRUE(os::open_key_for_reading(os::cursor_key_path));
 }
 
-TEST_F(CursorKey, ValuesComeBackWithTheirTypeAndExactByteCount) {
+TEST_F(RegistryKey, ValuesComeBackWithTheirTypeAndExactByteCount) {
     struct Case {
         const char* name;
         std::uint32_t type;
@@ -40,7 +40,7 @@ TEST_F(CursorKey, ValuesComeBackWithTheirTypeAndExactByteCount) {
         {"Wide", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
         {"Long", REG_SZ, Bytes(5000, 'x')},
     };
-    const auto key = os::create_cursor_key_for_writing();
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     for (const auto& c : cases) {
         ASSERT_TRUE(os::set_value(*key, c.name, c.type, c.bytes)) << c.name;
@@ -54,8 +54,8 @@ TEST_F(CursorKey, ValuesComeBackWithTheirTypeAndExactByteCount) {
     }
 }
 
-TEST_F(CursorKey, AbsentValuesAreCodeTwoForQueryAndDelete) {
-    const auto key = os::create_cursor_key_for_writing();
+TEST_F(RegistryKey, AbsentValuesAreCodeTwoForQueryAndDelete) {
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     EXPECT_EQ(os::query_value(*key, "Arrow").error(), 2u);
     EXPECT_EQ(os::delete_value(*key, "Arrow").error(), 2u);
@@ -65,8 +65,8 @@ TEST_F(CursorKey, AbsentValuesAreCodeTwoForQueryAndDelete) {
     EXPECT_EQ(os::query_value(*key, "Arrow").error(), 2u);
 }
 
-TEST_F(CursorKey, ValueNamesIgnoreLetterCase) {
-    const auto key = os::create_cursor_key_for_writing();
+TEST_F(RegistryKey, ValueNamesIgnoreLetterCase) {
+    const auto key = os::create_key_for_writing(os::cursor_key_path);
     ASSERT_TRUE(key);
     ASSERT_TRUE(os::set_value(*key, "SizeNWSE", REG_SZ, utf16_bytes(u"a\0"sv)));
     ASSERT_TRUE(os::set_value(*key, "sizenwse", REG_SZ, utf16_bytes(u"b\0"sv)));
@@ -75,12 +75,12 @@ TEST_F(CursorKey, ValueNamesIgnoreLetterCase) {
     EXPECT_EQ(read->bytes, utf16_bytes(u"b\0"sv));
 }
 
-TEST_F(CursorKey, TheHandleIsClosedOnceWhenTheLastOwnerGoes) {
+TEST_F(RegistryKey, TheHandleIsClosedOnceWhenTheLastOwnerGoes) {
     HKEY raw = nullptr;
     {
-        auto opened = os::create_cursor_key_for_writing();
+        auto opened = os::create_key_for_writing(os::cursor_key_path);
         ASSERT_TRUE(opened);
-        const os::CursorKey moved(std::move(*opened));
+        const os::RegistryKey moved(std::move(*opened));
         EXPECT_EQ(opened->handle(), nullptr);
         raw = static_cast<HKEY>(moved.handle());
         ASSERT_EQ(RegQueryInfoKeyW(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
