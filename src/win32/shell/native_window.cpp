@@ -1,0 +1,241 @@
+#include "win32/shell/native_window.h"
+
+#include "win32/failure.h"
+
+namespace tamsel::win32 {
+
+namespace {
+
+constexpr const wchar_t* WINDOW_CLASS = L"rid.adozidevurorez.adavava.window";
+constexpr UINT BASE_DPI = 96;
+
+DWORD style_of(const WindowSpec& spec) {
+    return spec.overlay ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+}
+
+DWORD extended_style_of(const WindowSpec& spec) {
+    // No redirection bitmap: what the page draws reaches the screen through composition with its
+    // own transparency, and nothing is painted where it draws nothing.
+    return spec.overlay
+               ? WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_NOREDIRECTIONBITMAP
+               : WS_EX_APPWINDOW;
+}
+
+int scaled(LONG logical, UINT dpi) {
+    return MulDiv(logical, static_cast<int>(dpi), BASE_DPI);
+}
+
+// The outer size of a window whose client area has this logical size, at that DPI.
+SIZE outer_size(const WindowSpec& spec, SIZE client, UINT dpi) {
+    RECT rect{0, 0, scaled(client.cx, dpi), scaled(client.cy, dpi)};
+    AdjustWindowRectExForDpi(&rect, style_of(spec), FALSE, extended_style_of(spec), dpi);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::expected<void, std::string> succeeded(BOOL ok) {
+    if (!ok)
+        return last_failure();
+    return {};
+}
+
+ATOM register_class(WNDPROC procedure) {
+    static const ATOM atom = [procedure] {
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
+        window_class.lpszClassName = WINDOW_CLASS;
+        return RegisterClassExW(&window_class);
+    }();
+    return atom;
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<NativeWindow>, std::string>
+NativeWindow::create(const WindowSpec& spec, Dispatcher& dispatcher, WindowEvents events) {
+    if (register_class(&NativeWindow::window_procedure) == 0)
+        return std::unexpected("the window class could not be registered: " +
+                               last_failure().error());
+    std::unique_ptr<NativeWindow> window(new NativeWindow(spec, dispatcher, std::move(events)));
+    window->window_ =
+        CreateWindowExW(extended_style_of(spec), WINDOW_CLASS, spec.title, style_of(spec),
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), window.get());
+    if (window->window_ == nullptr)
+        return std::unexpected(std::string("the window \"") + spec.label +
+                               "\" could not be created: " + last_failure().error());
+
+    if (spec.client_size.cx > 0) {
+        // Sized for the monitor it opens on, and centred in that monitor's work area.
+        const UINT dpi = GetDpiForWindow(window->window_);
+        const SIZE outer = outer_size(spec, spec.client_size, dpi != 0 ? dpi : BASE_DPI);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window->window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& work = monitor.rcWork;
+        SetWindowPos(window->window_, nullptr, work.left + (work.right - work.left - outer.cx) / 2,
+                     work.top + (work.bottom - work.top - outer.cy) / 2, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return window;
+}
+
+NativeWindow::~NativeWindow() {
+    if (window_ != nullptr) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+template <class Operation>
+auto NativeWindow::on_loop(Operation operation) -> decltype(operation()) {
+    auto done = dispatcher_.call([this, &operation]() -> decltype(operation()) {
+        if (window_ == nullptr)
+            return std::unexpected(std::string("the window has been closed"));
+        return operation();
+    });
+    if (!done)
+        return std::unexpected(std::string("the program's event loop has ended"));
+    return *done;
+}
+
+std::expected<void, std::string> NativeWindow::show() {
+    return on_loop([this]() -> std::expected<void, std::string> {
+        // The overlay appears without taking the focus from the window the user works in.
+        ShowWindow(window_, spec_.overlay ? SW_SHOWNOACTIVATE : SW_SHOW);
+        return succeeded(IsWindowVisible(window_));
+    });
+}
+
+std::expected<void, std::string> NativeWindow::hide() {
+    return on_loop([this]() -> std::expected<void, std::string> {
+        ShowWindow(window_, SW_HIDE);
+        return succeeded(IsWindow(window_));
+    });
+}
+
+std::expected<void, std::string> NativeWindow::unminimize() {
+    return on_loop([this]() -> std::expected<void, std::string> {
+        if (IsIconic(window_))
+            ShowWindow(window_, SW_RESTORE);
+        return succeeded(IsWindow(window_));
+    });
+}
+
+std::expected<void, std::string> NativeWindow::focus() {
+    return on_loop([this]() -> std::expected<void, std::string> {
+        if (!SetForegroundWindow(window_))
+            return std::unexpected(std::string("Windows did not bring the window to the front"));
+        SetFocus(window_);
+        return {};
+    });
+}
+
+std::expected<void, std::string> NativeWindow::set_position(std::int32_t x, std::int32_t y) {
+    return on_loop([=, this] {
+        return succeeded(
+            SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    });
+}
+
+std::expected<void, std::string> NativeWindow::set_size(std::int32_t width, std::int32_t height) {
+    return on_loop([=, this] {
+        return succeeded(SetWindowPos(window_, nullptr, 0, 0, width, height,
+                                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    });
+}
+
+std::expected<void, std::string> NativeWindow::set_ignore_cursor_events(bool ignore) {
+    return on_loop([=, this]() -> std::expected<void, std::string> {
+        // A layered, transparent window is passed over by hit testing, and so is everything
+        // inside it; full opacity keeps what the page draws as it is.
+        const LONG_PTR through = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+        const LONG_PTR style = GetWindowLongPtrW(window_, GWL_EXSTYLE);
+        SetLastError(0);
+        if (SetWindowLongPtrW(window_, GWL_EXSTYLE, ignore ? style | through : style & ~through) ==
+                0 &&
+            GetLastError() != 0)
+            return last_failure();
+        if (ignore)
+            return succeeded(SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA));
+        return {};
+    });
+}
+
+std::expected<void, std::string> NativeWindow::set_always_on_top(bool on_top) {
+    return on_loop([=, this] {
+        return succeeded(SetWindowPos(window_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    });
+}
+
+std::expected<double, std::string> NativeWindow::scale_factor() {
+    return on_loop([this]() -> std::expected<double, std::string> {
+        const UINT dpi = GetDpiForWindow(window_);
+        if (dpi == 0)
+            return last_failure();
+        return static_cast<double>(dpi) / BASE_DPI;
+    });
+}
+
+LRESULT CALLBACK NativeWindow::window_procedure(HWND window, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        return self->handle_message(message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_GETMINMAXINFO:
+        if (spec_.min_client_size.cx > 0) {
+            const SIZE least = outer_size(spec_, spec_.min_client_size, GetDpiForWindow(window_));
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize = {least.cx, least.cy};
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED: {
+        // Windows suggests the rectangle that keeps the logical size on the new monitor.
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_MOUSEACTIVATE:
+        if (spec_.overlay)
+            return MA_NOACTIVATE;
+        break;
+    case WM_SIZE:
+        if (events_.resized)
+            events_.resized({LOWORD(lparam), HIWORD(lparam)});
+        return 0;
+    case WM_CLOSE:
+        if (events_.close_requested && events_.close_requested())
+            return 0;
+        break;
+    case WM_NCDESTROY: {
+        // Closed by the shell's default: the object stays for those who still hold it, its
+        // operations now fail.
+        const HWND gone = window_;
+        SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        return DefWindowProcW(gone, message, wparam, lparam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+} // namespace tamsel::win32

@@ -1,0 +1,72 @@
+#pragma once
+// A top-level window of the program: the main window or the effects overlay, made to its spec and
+// driven from any thread through the dispatcher.
+#include "lib/shell.h"
+#include "win32/shell/dispatcher.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace tamsel::win32 {
+
+struct WindowSpec {
+    const char* label;
+    const wchar_t* title;
+    SIZE client_size; // logical pixels; {0, 0}: left to whoever lays the window out
+    SIZE min_client_size;
+    // Frameless, transparent where nothing is drawn, on top, without a taskbar button, and never
+    // given the focus.
+    bool overlay;
+};
+
+inline constexpr WindowSpec MAIN_WINDOW = {
+    "main", L"Tamsel Cursors", {980, 720}, {760, 560}, false};
+inline constexpr WindowSpec OVERLAY_WINDOW = {
+    "fx", L"Tamsel Cursors effects", {0, 0}, {0, 0}, true};
+
+// What the window tells its owner, on the loop thread.
+struct WindowEvents {
+    // The user or the system asks the window to close; true keeps it open.
+    std::function<bool()> close_requested;
+    // The client area's new size in physical pixels, for the page inside.
+    std::function<void(SIZE)> resized;
+};
+
+class NativeWindow final : public Window {
+  public:
+    // On the loop thread. The window starts hidden; a main window is centred on its monitor and
+    // sized for that monitor's scale.
+    static std::expected<std::unique_ptr<NativeWindow>, std::string>
+    create(const WindowSpec& spec, Dispatcher& dispatcher, WindowEvents events);
+    ~NativeWindow() override;
+
+    HWND handle() const { return window_; }
+    const WindowSpec& spec() const { return spec_; }
+
+    std::expected<void, std::string> show() override;
+    std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> unminimize() override;
+    std::expected<void, std::string> focus() override;
+    std::expected<void, std::string> set_position(std::int32_t x, std::int32_t y) override;
+    std::expected<void, std::string> set_size(std::int32_t width, std::int32_t height) override;
+    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+    std::expected<void, std::string> set_always_on_top(bool on_top) override;
+    std::expected<double, std::string> scale_factor() override;
+
+  private:
+    NativeWindow(const WindowSpec& spec, Dispatcher& dispatcher, WindowEvents events)
+        : spec_(spec), dispatcher_(dispatcher), events_(std::move(events)) {}
+    static LRESULT CALLBACK window_procedure(HWND, UINT, WPARAM, LPARAM);
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    // Runs the operation on the loop thread and hands back its result.
+    template <class Operation> auto on_loop(Operation operation) -> decltype(operation());
+
+    const WindowSpec spec_;
+    Dispatcher& dispatcher_;
+    WindowEvents events_;
+    HWND window_ = nullptr;
+};
+
+} // namespace tamsel::win32
