@@ -17,3 +17,11 @@ export function setProp(node, name, value) {
     if (node[name] !== value)
         node[name] = value;
 }
+
+// Sets an attribute, or removes it for null, touching the DOM only when it differs.
+export function setAttr(node, name, value) {
+    if (value === null)
+        node.removeAttribute(name);
+    else if (node.getAttribute(name) !== value)
+        node.setAttribute(name, value);
+}

@@ -7,7 +7,15 @@ import {createMainView} from "./main_view.js";
 const RESTORED = "Your own cursors are back.";
 
 export function startMain(root) {
-    const state = {settings : null, packs : [], autostart : false, busy : false, status : null};
+    // sizeAsked: the size the slider was last moved to while the program has not yet answered it.
+    const state = {
+        settings : null,
+        packs : [],
+        autostart : false,
+        busy : false,
+        status : null,
+        sizeAsked : null
+    };
     const set = (changes) => {
         Object.assign(state, changes);
         render(state);
@@ -16,16 +24,41 @@ export function startMain(root) {
     const fail = (prefix) => (error) => set({status : failure(prefix, error)});
 
     // busy is one flag: whichever action finishes clears it, even with another still in flight.
-    function run(call, success, prefix) {
+    // `settle` runs as the answer arrives, before the view shows it.
+    function run(call, success, prefix, settle = () => {}) {
         set({busy : true});
         call.then(
-            (settings) => {
-                const notice = settings?.notice;
-                const text = notice ? `${success} ${notice}` : success;
-                set({settings, status : {tone : "ok", text}, busy : false});
-            },
-            (error) => set({status : failure(prefix, error), busy : false}),
-        );
+                (settings) => {
+                    settle();
+                    const notice = settings?.notice;
+                    const text = notice ? `${success} ${notice}` : success;
+                    set({settings, status : {tone : "ok", text}, busy : false});
+                },
+                (error) => {
+                    settle();
+                    set({status : failure(prefix, error), busy : false});
+                })
+            .then(sendSize);
+    }
+
+    // One "set_size" at a time, and none while busy: the slider stays usable, and the size it is
+    // moved to meanwhile waits here, only the latest, until the answer has come. So a drag ends
+    // where it is let go and no quick key press is lost.
+    let sizeSent = null;
+    function sendSize() {
+        const size = state.sizeAsked;
+        if (size === null || state.busy || sizeSent !== null)
+            return;
+        if (size === state.settings.size)
+            return set({sizeAsked : null});
+        sizeSent = size;
+        run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size", () => {
+            sizeSent = null;
+            // Answered, or failed: the slider shows the program's size again unless it was
+            // moved on meanwhile.
+            if (state.sizeAsked === size)
+                state.sizeAsked = null;
+        });
     }
 
     const reloadSettings = () =>
@@ -36,8 +69,10 @@ export function startMain(root) {
         apply : (pack) => run(commands.applyPack(pack.id, state.settings.size),
                               `${pack.name} applied.`, "Could not apply"),
         restore : () => run(commands.restore(), RESTORED, "Could not restore"),
-        size : (size) =>
-            run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size"),
+        size : (size) => {
+            set({sizeAsked : size});
+            sendSize();
+        },
         sparkles : (on) => run(commands.setEffects(on, state.settings.trail),
                                `Click sparkles ${onOff(on)}.`, "Could not save"),
         trail : (on) => run(commands.setEffects(state.settings.sparkles, on),

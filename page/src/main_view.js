@@ -1,6 +1,6 @@
 // The main window's view: a pure function of the five view values, applied to the DOM in place.
-import {el, setProp, setText} from "./dom.js";
-import {busyPreview, coverPicture} from "./pictures.js";
+import {el, setAttr, setProp, setText} from "./dom.js";
+import {busyPreview, coverPicture, stillPicture} from "./pictures.js";
 import {SIZE_STEPS, sizePosition} from "./sizes.js";
 
 const INTRO =
@@ -13,20 +13,52 @@ const ABOUT = [
 ];
 const EFFECTS_NOTE =
     "Effects run while Tamsel Cursors is open or in the tray, and pause automatically while a full-screen game or video is in front.";
+// Heard, not seen: what a screen reader says while the page waits, and why a button is disabled.
+const WORKING = "Working…";
+const WHY_BUSY = "Waits for the current change to finish.";
+const WHY_OWN = "Your own Windows cursors are already in use.";
+const lessMotion = matchMedia("(prefers-reduced-motion: reduce)");
 
-function checkbox(text, onChange) {
+function checkbox(text, onChange, describedBy) {
     const box = el("input", {type : "checkbox"});
+    setAttr(box, "aria-describedby", describedBy ?? null);
     box.addEventListener("change", () => onChange(box.checked));
     return {box, label : el("label", {className : "check"}, [ box, text ])};
 }
 
-function section(title, children) {
-    return el("section", {}, [ el("h2", {}, [ title ]), ...children ]);
+// Each section is a landmark named by its heading, so a screen reader can jump between them.
+function section(id, title, children) {
+    const node = el("section", {}, [ el("h2", {id}, [ title ]), ...children ]);
+    setAttr(node, "aria-labelledby", id);
+    return node;
+}
+
+// A hidden text that controls point to; it is never shown.
+function hiddenText(id, text) { return el("span", {id, hidden : true}, [ text ]); }
+
+// The status line is announced through two regions that are always in the page (a region that
+// appears with its text is not reliably read): a polite one for successes and the busy spell, an
+// assertive one for errors. Each message is a new node, so a repeated text is read again.
+function createAnnouncer() {
+    const polite = el("div", {className : "announce"});
+    const assertive = el("div", {className : "announce"});
+    setAttr(polite, "role", "status");
+    setAttr(assertive, "role", "alert");
+    const say = (region, text) => {
+        (region === polite ? assertive : polite).replaceChildren();
+        region.replaceChildren(el("span", {}, [ text ]));
+    };
+    return {
+        nodes : [ polite, assertive ],
+        status : (status) => say(status.tone === "error" ? assertive : polite, status.text),
+        working : () => say(polite, WORKING),
+    };
 }
 
 function createCard(actions) {
     const cover = el("img", {className : "cover"});
     const name = el("strong");
+    // The busy preview only repeats what the text beside it says: decorative.
     const wait = el("img", {className : "wait", alt : ""});
     const button = el("button", {className : "primary"});
     const card = {
@@ -47,11 +79,26 @@ function createCard(actions) {
                   ]),
     };
     button.addEventListener("click", () => actions.apply(card.pack));
-    // Set once: the card is keyed by id, so its pictures never change and a GIF never restarts.
+    setAttr(card.root, "role", "listitem");
+    // Set once: the card is keyed by id, so its pictures never change and a GIF never restarts,
+    // unless the user asks for less motion, which shows the preview's first frame instead.
     const picture = (img, src) => src && img.setAttribute("src", src);
+    let preview = null;
+    const showPreview = () => {
+        if (!preview || !lessMotion.matches)
+            return picture(wait, preview);
+        wait.removeAttribute("src");
+        stillPicture(preview).then((still) => lessMotion.matches && picture(wait, still));
+    };
     card.setId = (id) => {
         picture(cover, coverPicture(id));
-        picture(wait, busyPreview(id));
+        preview = busyPreview(id);
+        showPreview();
+        lessMotion.addEventListener("change", showPreview);
+    };
+    card.remove = () => {
+        lessMotion.removeEventListener("change", showPreview);
+        card.root.remove();
     };
     return card;
 }
@@ -59,18 +106,23 @@ function createCard(actions) {
 function createLoaded(actions) {
     const nowUsing = el("strong");
     const grid = el("div", {className : "grid"});
+    setAttr(grid, "role", "list");
+    setAttr(grid, "aria-labelledby", "packs-title");
     const restore = el("button", {}, [ "Restore my cursors" ]);
     restore.addEventListener("click", () => actions.restore());
+    // Named by its heading and read as the size in pixels, not as a position from 0 to 4.
     const slider = el("input", {type : "range", min : "0", max : "4", step : "1"});
+    setAttr(slider, "aria-labelledby", "size-title");
     slider.addEventListener("input", () => actions.size(SIZE_STEPS[Number(slider.value)]));
     const sizeText = el("span");
-    const sparkles = checkbox("Click sparkles", actions.sparkles);
-    const trail = checkbox("Cursor trail", actions.trail);
+    const sparkles = checkbox("Click sparkles", actions.sparkles, "effects-note");
+    const trail = checkbox("Cursor trail", actions.trail, "effects-note");
     const autostart = checkbox("Start with Windows (in the tray, for effects)", actions.autostart);
     const support = el("button", {}, [ "Email support" ]);
     support.addEventListener("click", () => actions.support());
     const receipt = el("button", {}, [ "Re-download from your receipt" ]);
     receipt.addEventListener("click", () => actions.receipt());
+    const announcer = createAnnouncer();
 
     const app = el("div", {className : "app"}, [
         el("header", {},
@@ -79,28 +131,35 @@ function createLoaded(actions) {
                el("p", {}, [ INTRO ]),
                el("p", {className : "note"}, [ "Now using: ", nowUsing ]),
            ]),
-        section("Cursor packs", [ grid, el("div", {className : "row"}, [ restore ]) ]),
-        section("Size", [ el("label", {className : "slider"}, [ slider, sizeText ]) ]),
-        section("Effects",
+        section("packs-title", "Cursor packs",
+                [ grid, el("div", {className : "row"}, [ restore ]) ]),
+        section("size-title", "Size",
+                [ el("label", {className : "slider"}, [ slider, sizeText ]) ]),
+        section("effects-title", "Effects",
                 [
                     sparkles.label,
                     trail.label,
-                    el("p", {className : "note"}, [ EFFECTS_NOTE ]),
+                    el("p", {className : "note", id : "effects-note"}, [ EFFECTS_NOTE ]),
                     autostart.label,
                 ]),
-        section("About",
+        section("about-title", "About",
                 [
                     el("p", {className : "note"}, ABOUT),
                     el("div", {className : "row"}, [ support, receipt ])
                 ]),
     ]);
+    setAttr(app, "role", "main");
 
     const cards = new Map(); // pack id -> card
     let status = null;
+    let announced = {status : null, busy : false};
     // A control that had the focus when it was disabled gets it back once it is enabled again,
     // so that a keyboard user keeps their place through a busy spell.
     let refocus = null;
-    const setDisabled = (node, disabled) => {
+    // A disabled control is described by the reason, so a screen reader says why.
+    const setDisabled = (node, why) => {
+        setAttr(node, "aria-describedby", why);
+        const disabled = why !== null;
         if (node.disabled === disabled)
             return;
         if (disabled && document.activeElement === node)
@@ -124,14 +183,16 @@ function createLoaded(actions) {
             setProp(card.cover, "alt", `${pack.name} cursors`);
             setText(card.name, pack.name);
             setText(card.button, on ? "Applied" : "Apply");
-            setDisabled(card.button, busy);
+            // Six buttons read "Apply": the spoken name says which pack each one applies.
+            setAttr(card.button, "aria-label", on ? `Applied: ${pack.name}` : `Apply ${pack.name}`);
+            setDisabled(card.button, busy ? "why-busy" : null);
             if (grid.children[index] !== card.root)
                 grid.insertBefore(card.root, grid.children[index] ?? null);
         });
         for (const [id, card] of cards) {
             if (seen.has(id))
                 continue;
-            card.root.remove();
+            card.remove();
             cards.delete(id);
         }
     }
@@ -149,24 +210,39 @@ function createLoaded(actions) {
             app.append(status);
     }
 
+    // Each new status is read out once; so is the start of a busy spell that brings none.
+    function announce({status : next, busy}) {
+        if (next && next !== announced.status)
+            announcer.status(next);
+        else if (busy && !announced.busy)
+            announcer.working();
+        announced = {status : next, busy};
+    }
+
     return {
-        app,
+        nodes : [
+            app, ...announcer.nodes, hiddenText("why-busy", WHY_BUSY),
+            hiddenText("why-own", WHY_OWN)
+        ],
         update(state) {
-            const {settings, packs, autostart : autostartOn, busy} = state;
+            const {settings, packs, autostart : autostartOn, busy, sizeAsked} = state;
             const noPack = !settings.pack;
             const current = packs.find((p) => p.id === settings.pack);
             setText(nowUsing, current ? current.name : "your own Windows cursors");
             updateCards(state);
-            setDisabled(restore, busy || noPack);
-            setDisabled(slider, busy);
-            // Always from the view values: a drag step or a click shows nothing until its answer.
-            setProp(slider, "value", String(sizePosition(settings.size)));
-            setText(sizeText,
-                    `${settings.size} px${noPack ? " (used when you apply a pack)" : ""}`);
+            setDisabled(restore, noPack ? "why-own" : busy ? "why-busy" : null);
+            // The view values, or the size the slider was moved to and the program has yet to
+            // answer: a step made meanwhile starts from there.
+            const size = sizeAsked ?? settings.size;
+            setProp(slider, "value", String(sizePosition(size)));
+            const shown = `${settings.size} px${noPack ? " (used when you apply a pack)" : ""}`;
+            setText(sizeText, shown);
+            setAttr(slider, "aria-valuetext", sizeAsked === null ? shown : `${size} px`);
             setProp(sparkles.box, "checked", settings.sparkles === true);
             setProp(trail.box, "checked", settings.trail === true);
             setProp(autostart.box, "checked", autostartOn === true);
             updateStatus(state.status);
+            announce(state);
             const active = document.activeElement;
             if (refocus && !refocus.disabled && refocus.isConnected &&
                 (!active || active === document.body)) {
@@ -188,7 +264,7 @@ export function createMainView(root, actions) {
             return;
         if (!loaded) {
             loaded = createLoaded(actions);
-            root.replaceChildren(loaded.app);
+            root.replaceChildren(...loaded.nodes);
         }
         loaded.update(state);
     };

@@ -276,10 +276,11 @@ describe("main view controls", () => {
             boxes : [ true, true, true ],
             about : [ true, true ]
         });
+        // The slider stays usable while busy: a size moved to meanwhile waits for the answer.
         const busy = {
             apply : Array(6).fill(false),
             restore : false,
-            slider : false,
+            slider : true,
             boxes : [ true, true, true ],
             about : [ true, true ]
         };
@@ -295,8 +296,9 @@ describe("main view controls", () => {
         const size = await holdAnswers(page, "set_size");
         await slider.fill("2");
         await size.arrived;
-        assert.equal(await slider.inputValue(), "0",
-                     "the slider stays at the stored size until the answer");
+        assert.equal(await slider.inputValue(), "2", "the slider stays where it was moved to");
+        assert.equal(await page.locator("label.slider span").textContent(), "32 px",
+                     "the text shows the stored size until the answer");
         assert.deepEqual(await enabled(), busy);
         size.release();
         await statusReads(page, "Size set to 64 px.");

@@ -1,25 +1,15 @@
 // How the main view looks and feels: layout, keyboard focus, and re-renders that change only what
 // differs. Screenshots of the loaded, busy and error states go to the build folder.
 import assert from "node:assert/strict";
-import {mkdir} from "node:fs/promises";
-import path from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {launchBrowser} from "./support/browser.mjs";
-import {openMain, statusReads} from "./support/main_page.mjs";
+import {openMain, shot, statusReads} from "./support/main_page.mjs";
 import {holdAnswers} from "./support/preview.mjs";
 
-const SHOTS = process.env.TAMSEL_SCREENSHOTS;
-
 let browser;
-before(async () => {
-    browser = await launchBrowser();
-    await mkdir(SHOTS, {recursive : true});
-});
+before(async () => (browser = await launchBrowser()));
 after(() => browser?.close());
-
-const shot = (page, name) =>
-    page.screenshot({path : path.join(SHOTS, `${name}.png`), fullPage : true});
 
 describe("main view look", () => {
     test("is at most 1000 px wide, centred, with as many 170 px columns as fit", async (t) => {

@@ -17,11 +17,13 @@ export async function launchBrowser() {
 }
 
 // A page of the main window's size that fails the test on any script error of the page.
+// `options` are further context options (device scale, emulated media).
 export async function newPage(browser, viewport = {
     width : 980,
     height : 720
-}) {
-    const context = await browser.newContext({viewport});
+},
+                              options = {}) {
+    const context = await browser.newContext({viewport, ...options});
     context.setDefaultTimeout(5000); // the page answers in milliseconds; fail fast when it does not
     const page = await context.newPage();
     page.errors = [];
