@@ -1,0 +1,113 @@
+#include "win32/shell/win32_shell.h"
+
+#include "lib/bridge_messages.h"
+#include "lib/window_handlers.h"
+#include "win32/failure.h"
+#include "win32/wide.h"
+
+#include <shellapi.h>
+
+namespace tamsel::win32 {
+
+std::expected<void, std::string> ShellOpener::open(const std::string& address) {
+    // ShellExecuteW answers a number above 32 on success and an error code otherwise.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32)
+        return failure(result == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION
+                                                : static_cast<DWORD>(result));
+    return {};
+}
+
+std::expected<std::unique_ptr<Win32Shell>, std::string> Win32Shell::create(PageViews& views,
+                                                                           std::string exe_path) {
+    auto dispatcher = Dispatcher::create();
+    if (!dispatcher)
+        return std::unexpected(dispatcher.error());
+    std::unique_ptr<Win32Shell> shell(
+        new Win32Shell(views, std::move(exe_path), std::move(*dispatcher)));
+    if (auto main = shell->add_window(MAIN_WINDOW); !main)
+        return std::unexpected(main.error());
+    return shell;
+}
+
+Win32Shell::~Win32Shell() {
+    // Nothing posted from now on runs: the pages and windows it would reach are going.
+    dispatcher_->close();
+    for (auto& [label, page] : pages_)
+        page.view.reset();
+}
+
+std::expected<void, std::string> Win32Shell::create_overlay() {
+    return add_window(OVERLAY_WINDOW);
+}
+
+std::expected<void, std::string> Win32Shell::add_window(const WindowSpec& spec) {
+    const std::string label = spec.label;
+    WindowEvents events;
+    events.close_requested = [this, label] {
+        return on_close_requested(*this, label) == CloseOutcome::cancelled;
+    };
+    events.resized = [this, label](SIZE client) {
+        if (const auto found = pages_.find(label); found != pages_.end() && found->second.view)
+            found->second.view->resize(client);
+    };
+    auto window = NativeWindow::create(spec, *dispatcher_, std::move(events));
+    if (!window)
+        return std::unexpected(window.error());
+    Page& page = pages_[label];
+    page.window = std::move(*window);
+    auto view = views_.create(page.window->handle(), label,
+                              [this, label](std::string_view message) { receive(label, message); });
+    if (!view) {
+        pages_.erase(label);
+        return std::unexpected(view.error());
+    }
+    page.view = std::move(*view);
+    RECT client;
+    GetClientRect(page.window->handle(), &client);
+    page.view->resize({client.right, client.bottom});
+    return {};
+}
+
+Window* Win32Shell::window(std::string_view label) {
+    const auto found = pages_.find(label);
+    return found == pages_.end() ? nullptr : found->second.window.get();
+}
+
+// A page's message: a command, answered to that page alone. Anything else is dropped unanswered:
+// a message that is not an invoke has no id to answer.
+void Win32Shell::receive(const std::string& label, std::string_view message) {
+    const auto invoke = parse_invoke(message);
+    if (!invoke)
+        return;
+    deliver(label, answer_invoke(*this, *invoke));
+}
+
+void Win32Shell::deliver(const std::string& label, const std::string& message) {
+    if (const auto found = pages_.find(label); found != pages_.end() && found->second.view)
+        found->second.view->post(message);
+}
+
+std::expected<void, std::string> Win32Shell::emit(std::string_view label, std::string_view event,
+                                                  const json::Value& payload) {
+    if (!pages_.contains(label))
+        return std::unexpected("no window labelled " + std::string(label));
+    std::string message = encode_event(event, payload);
+    if (dispatcher_->on_loop_thread()) {
+        deliver(std::string(label), message);
+        return {};
+    }
+    // The effects' events come sixty times a second: while the loop is busy, the oldest of them
+    // give way to the newest rather than pile up.
+    auto task = [this, label = std::string(label), message = std::move(message)] {
+        deliver(label, message);
+    };
+    const bool posted = label == OVERLAY_WINDOW.label ? dispatcher_->post_droppable(std::move(task))
+                                                      : dispatcher_->post(std::move(task));
+    if (!posted)
+        return std::unexpected(std::string("the program's event loop has ended"));
+    return {};
+}
+
+} // namespace tamsel::win32

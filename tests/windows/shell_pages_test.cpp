@@ -1,0 +1,111 @@
+// The Win32 shell with scripted pages under Wine: a command from a page reaches the command
+// handler and its answer that page alone, events reach one label, a malformed message changes
+// nothing, and closing the main window follows the effects.
+#include "lib/app_state.h"
+#include "lib/settings.h"
+#include "scratch_folder.h"
+#include "scripted_pages.h"
+#include "win32/shell/win32_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tamsel::win32 {
+namespace {
+
+using test::ScriptedPages;
+
+class ShellPages : public testing::Test {
+  protected:
+    void SetUp() override {
+        auto made =
+            Win32Shell::create(pages_, "C:\\Program Files\\Tamsel Cursors\\tamsel-cursors.exe");
+        ASSERT_TRUE(made) << made.error();
+        shell_ = std::move(*made);
+        ASSERT_TRUE(shell_->create_overlay());
+        shell_->state = std::make_shared<AppState>(folder_ / "data", folder_ / "packs", Settings{});
+    }
+    // Sends from the main page as its bridge would, then lets the loop take what followed.
+    void send_from(const std::string& label, const std::string& message) {
+        pages_.page(label).send(message);
+    }
+
+    ScratchFolder folder_;
+    ScriptedPages pages_;
+    std::unique_ptr<Win32Shell> shell_;
+};
+
+TEST_F(ShellPages, ACommandIsAnsweredToThePageThatSentIt) {
+    send_from(
+        "main",
+        R"({"kind":"invoke","id":1,"cmd":"set_effects","args":{"sparkles":true,"trail":false}})");
+    send_from("main", R"({"kind":"invoke","id":2,"cmd":"get_settings","args":{}})");
+    const auto& answers = pages_.page("main").received;
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(
+        answers[0],
+        R"({"kind":"answer","id":1,"ok":true,"value":{"pack":null,"size":32,"sparkles":true,"trail":false}})");
+    EXPECT_EQ(
+        answers[1],
+        R"({"kind":"answer","id":2,"ok":true,"value":{"pack":null,"size":32,"sparkles":true,"trail":false}})");
+    EXPECT_TRUE(pages_.page("fx").received.empty());
+    EXPECT_TRUE(load_settings(folder_ / "data").sparkles) << "saved as it was changed";
+
+    send_from("fx", R"({"kind":"invoke","id":3,"cmd":"no_such_command"})");
+    ASSERT_EQ(pages_.page("fx").received.size(), 1u);
+    EXPECT_EQ(pages_.page("fx").received[0].find(R"({"kind":"answer","id":3,"ok":false,)"), 0u);
+}
+
+TEST_F(ShellPages, AMalformedMessageChangesNothing) {
+    for (const char* message :
+         {"", "not json", R"({"kind":"answer","id":1,"ok":true})",
+          R"({"kind":"invoke","id":0,"cmd":"set_effects","args":{"sparkles":true,"trail":true}})",
+          R"({"kind":"invoke","cmd":"set_effects","args":{"sparkles":true,"trail":true}})"})
+        send_from("main", message);
+    EXPECT_TRUE(pages_.page("main").received.empty());
+    EXPECT_FALSE(shell_->state->copy_settings().sparkles);
+}
+
+TEST_F(ShellPages, EventsReachTheirLabelOnlyFromAnyThread) {
+    ASSERT_TRUE(shell_->emit("main", "settings-changed", json::Value::null()));
+    EXPECT_EQ(
+        pages_.page("main").received,
+        std::vector<std::string>{R"({"kind":"event","event":"settings-changed","payload":null})"});
+    EXPECT_FALSE(shell_->emit("elsewhere", "settings-changed", json::Value::null()));
+
+    // From the sampler's thread, through the loop.
+    std::thread sampler([&] {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(shell_->emit("fx", "fx", json::Value::from_uint(static_cast<unsigned>(i))));
+        shell_->exit(0);
+    });
+    EXPECT_EQ(shell_->run(), 0);
+    sampler.join();
+    const auto& fx = pages_.page("fx").received;
+    ASSERT_EQ(fx.size(), 5u);
+    EXPECT_EQ(fx[4], R"({"kind":"event","event":"fx","payload":4})");
+    EXPECT_EQ(pages_.page("main").received.size(), 1u);
+}
+
+TEST_F(ShellPages, ClosingTheMainWindowHidesItWhileAnEffectRunsAndEndsTheLoopOtherwise) {
+    const HWND main = static_cast<NativeWindow*>(shell_->window("main"))->handle();
+    shell_->window("main")->show();
+    {
+        std::lock_guard lock(shell_->state->settings_lock);
+        shell_->state->settings.trail = true;
+    }
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_FALSE(IsWindowVisible(main));
+
+    {
+        std::lock_guard lock(shell_->state->settings_lock);
+        shell_->state->settings.trail = false;
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(shell_->run(), 0) << "the close asked the loop to end with status 0";
+}
+
+} // namespace
+} // namespace tamsel::win32
