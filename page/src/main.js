@@ -44,16 +44,16 @@ export function startMain(root) {
     // One "set_size" at a time, and none while busy: the slider stays usable, and the size it is
     // moved to meanwhile waits here, only the latest, until the answer has come. So a drag ends
     // where it is let go and no quick key press is lost.
-    let sizeSent = null;
+    let sizing = false;
     function sendSize() {
         const size = state.sizeAsked;
-        if (size === null || state.busy || sizeSent !== null)
+        if (size === null || state.busy || sizing)
             return;
         if (size === state.settings.size)
             return set({sizeAsked : null});
-        sizeSent = size;
+        sizing = true;
         run(commands.setSize(size), `Size set to ${size} px.`, "Could not change size", () => {
-            sizeSent = null;
+            sizing = false;
             // Answered, or failed: the slider shows the program's size again unless it was
             // moved on meanwhile.
             if (state.sizeAsked === size)

@@ -1,4 +1,4 @@
-// The main window's view: a pure function of the five view values, applied to the DOM in place.
+// The main window's view: a pure function of the view values, applied to the DOM in place.
 import {el, setAttr, setProp, setText} from "./dom.js";
 import {busyPreview, coverPicture, stillPicture} from "./pictures.js";
 import {SIZE_STEPS, sizePosition} from "./sizes.js";
