@@ -417,6 +417,11 @@ describe("main view for every user", () => {
              scale
          } of [{name : "main-zoom-200", viewport : {width : 490, height : 360}, scale : 2},
                {name : "main-min-window", viewport : {width : 760, height : 560}, scale : 1},
+               {
+                   name : "main-min-window-zoom-200",
+                   viewport : {width : 380, height : 280},
+                   scale : 2
+               },
     ]) {
         test(`at ${name}: nothing is cut off or overlaps, and the grid reflows`, async (t) => {
             const {page, preview, card} =
