@@ -15,7 +15,6 @@ export LC_ALL=C.UTF-8
 # Shortcuts would otherwise make Wine write menu entries into the Linux user's home.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wine=/usr/lib/wine/wine64
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TamselCursors'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
@@ -41,12 +40,16 @@ stop_keeper() {
         keeper=
     fi
 }
-# The silent uninstaller goes on in a copy of itself after it returns: everything it started has
-# ended once the server has.
-wait_for_wine() {
-    stop_keeper
-    WINEPREFIX=$TAMSEL_WINEPREFIX "$wineserver" -w
-    start_keeper
+# The silent uninstaller goes on in a copy of itself after it returns; removing the uninstall entry
+# is the last thing it does. (Waiting for the prefix's server to end instead would wait for the
+# other tests of the session as well.)
+wait_for_uninstall() {
+    local _
+    for _ in $(seq 600); do
+        "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the uninstall entry is still there a minute after uninstall.exe returned"
 }
 
 work=$(mktemp -d)
@@ -127,7 +130,7 @@ run_uninstall() {
     [ "$command" = "\"$instdir\\uninstall.exe\" /S" ] || fail "QuietUninstallString is \"$command\""
     "$wine" "$instdir\\uninstall.exe" /S || status=$?
     [ "$status" -eq 0 ] || fail "uninstall.exe /S exited with $status"
-    wait_for_wine
+    wait_for_uninstall
 }
 
 # The uninstaller in place (_?=), which waits for its end and stays, so that it can run again.
