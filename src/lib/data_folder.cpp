@@ -5,7 +5,7 @@
 
 namespace tamsel {
 
-std::string data_folder_path() {
+std::string per_user_base_folder() {
     // An empty LOCALAPPDATA counts as missing: taken as it is, it would give a folder relative to
     // whatever folder the process runs in, and the cursor settings would name relative paths that
     // every program loading a cursor resolves against its own current folder. Without a variable
@@ -14,7 +14,15 @@ std::string data_folder_path() {
     auto base = os::environment_variable("LOCALAPPDATA");
     if (!base || base->empty())
         base = os::temp_folder();
-    return data_folder_in(base.value_or(""));
+    return base.value_or("");
+}
+
+std::string data_folder_path() {
+    return data_folder_in(per_user_base_folder());
+}
+
+std::string web_view_data_folder() {
+    return join_path(per_user_base_folder(), "rid.adozidevurorez.adavava");
 }
 
 } // namespace tamsel

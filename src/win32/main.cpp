@@ -2,6 +2,7 @@
 #include "lib/os_error.h"
 #include "lib/restore_mode.h"
 #include "logic/command_line.h"
+#include "win32/program.h"
 #include "win32/wide.h"
 
 #include <windows.h>
@@ -62,7 +63,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (flags.restore) {
         return tamsel::run_restore_mode();
     }
-    // The Win32 + WebView2 shell is built here, and a shell that cannot be built ends the start.
-    // This build carries no shell yet, so every normal start takes that failure path.
-    return start_up_failure("the window shell could not be built");
+    return tamsel::win32::run_program(flags, start_up_failure);
 }

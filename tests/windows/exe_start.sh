@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end under Wine: how tamsel-cursors.exe starts, from the shell as a user would run it.
-#   exe_start.sh <tamsel-cursors.exe> <scenario>
+#   exe_start.sh <tamsel-cursors.exe in the folder it ships in> <scenario>
 # Each scenario seeds the user's cursor key and data folder, runs the program once and checks the
 # exit status, every value of the key (type and data, deleted names gone) and the data folder.
 set -euo pipefail
@@ -34,15 +34,19 @@ expect_status() {
     [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $err)"
 }
 
-# Not restore mode: the start ends where the window shell would be built, and nothing is touched.
+# Not restore mode: the program starts its web view, which needs the WebView2 Runtime; this Wine
+# prefix has none, so the start ends there with its message, and nothing is touched or left behind.
 expect_normal_start() { # arguments...
     pack_applied "$saved_scheme"
     run "$@"
     expect_status 101
-    local message='error while running Tamsel Cursors: the window shell could not be built'
-    [ "$err" = "$message" ] || fail "stderr is \"$err\""
+    local message='error while running Tamsel Cursors: the Microsoft Edge WebView2 Runtime is not installed: '
+    [[ "$err" == "$message"*"(HRESULT 0x"*")" ]] || fail "stderr is \"$err\""
     expect_key "${pack_values[@]}"
     expect_backup_kept "$saved_scheme"
+    local web_view_data
+    web_view_data="$("$wine" winepath -u "$local_app_data")/rid.adozidevurorez.adavava"
+    [ ! -e "$web_view_data" ] || fail "the web view's data folder was left behind"
 }
 
 case $scenario in

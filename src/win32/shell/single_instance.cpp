@@ -1,0 +1,85 @@
+#include "win32/shell/single_instance.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tamsel::win32 {
+
+namespace {
+
+// "TAMS": the mark of a hand-over among whatever else might be copied to the window.
+constexpr ULONG_PTR HAND_OVER = 0x54414D53;
+// A command line is at most 32767 characters; a working folder no more.
+constexpr DWORD HAND_OVER_MAX_BYTES = 2 * 32768 * sizeof(wchar_t);
+constexpr int FIND_ATTEMPTS = 50; // the running instance may still be starting: 5 s in all
+
+} // namespace
+
+InstanceLock InstanceLock::take() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX);
+    const bool another = mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS;
+    if (mutex != nullptr && !another)
+        WaitForSingleObject(mutex, 0);
+    return InstanceLock(mutex, mutex != nullptr && !another);
+}
+
+InstanceLock::~InstanceLock() {
+    if (mutex_ != nullptr) {
+        if (held_)
+            ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+}
+
+bool hand_over_to_running_instance(const std::wstring& command_line,
+                                   const std::wstring& working_folder) {
+    std::wstring text = command_line;
+    text.push_back(L'\0');
+    text += working_folder;
+    COPYDATASTRUCT data{};
+    data.dwData = HAND_OVER;
+    data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    data.lpData = text.data();
+    for (int attempt = 0; attempt < FIND_ATTEMPTS; ++attempt) {
+        const HWND running = FindWindowExW(HWND_MESSAGE, nullptr, MESSAGE_WINDOW_CLASS, nullptr);
+        if (running != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(running, &process);
+            // Only the launch the user just made may give the front to the running instance.
+            AllowSetForegroundWindow(process);
+            DWORD_PTR answer = FALSE;
+            if (SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                    SMTO_ABORTIFHUNG, 5000, &answer) != 0 &&
+                answer == TRUE)
+                return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
+std::optional<LRESULT> instance_message(UINT message, WPARAM, LPARAM lparam,
+                                        const std::function<void()>& second_instance,
+                                        const std::function<void()>& quit) {
+    static const UINT quit_message = RegisterWindowMessageW(QUIT_MESSAGE);
+    if (message == quit_message && quit_message != 0) {
+        quit();
+        return 0;
+    }
+    if (message != WM_COPYDATA)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    if (data == nullptr || data->dwData != HAND_OVER || data->lpData == nullptr ||
+        data->cbData % sizeof(wchar_t) != 0 || data->cbData > HAND_OVER_MAX_BYTES)
+        return FALSE;
+    // A command line and a working folder, one NUL between them. Both are then ignored: whatever
+    // the later launch asked for, the running instance comes to the front.
+    const std::wstring_view text(static_cast<const wchar_t*>(data->lpData),
+                                 data->cbData / sizeof(wchar_t));
+    if (std::count(text.begin(), text.end(), L'\0') != 1)
+        return FALSE;
+    second_instance();
+    return TRUE;
+}
+
+} // namespace tamsel::win32
