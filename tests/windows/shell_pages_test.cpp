@@ -88,6 +88,20 @@ TEST_F(ShellPages, EventsReachTheirLabelOnlyFromAnyThread) {
     EXPECT_EQ(pages_.page("main").received.size(), 1u);
 }
 
+TEST_F(ShellPages, TheMainWindowsFocusGoesToItsPage) {
+    const HWND main = static_cast<NativeWindow*>(shell_->window("main"))->handle();
+    ASSERT_TRUE(shell_->window("main")->show());
+    ASSERT_TRUE(shell_->window("main")->focus());
+    EXPECT_EQ(GetFocus(), main);
+    EXPECT_GE(pages_.page("main").focused, 1);
+    EXPECT_EQ(pages_.page("fx").focused, 0);
+    // Laid out for the page: the view has the window's client area.
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(pages_.page("main").size.cx, client.right);
+    EXPECT_EQ(pages_.page("main").size.cy, client.bottom);
+}
+
 TEST_F(ShellPages, ClosingTheMainWindowHidesItWhileAnEffectRunsAndEndsTheLoopOtherwise) {
     const HWND main = static_cast<NativeWindow*>(shell_->window("main"))->handle();
     shell_->window("main")->show();

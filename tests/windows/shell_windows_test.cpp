@@ -138,7 +138,8 @@ TEST(ShellWindows, CloseRequestsGoToTheOwnerAndAClosedWindowsOperationsFail) {
                                       ++asked;
                                       return keep;
                                   },
-                              .resized = {}});
+                              .resized = {},
+                              .focused = {}});
     ASSERT_TRUE(made.main);
     const HWND main = made.main->handle();
     SendMessageW(main, WM_CLOSE, 0, 0);

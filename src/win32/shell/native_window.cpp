@@ -220,6 +220,10 @@ LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         if (events_.resized)
             events_.resized({LOWORD(lparam), HIWORD(lparam)});
         return 0;
+    case WM_SETFOCUS:
+        if (events_.focused)
+            events_.focused();
+        return 0;
     case WM_CLOSE:
         if (events_.close_requested && events_.close_requested())
             return 0;

@@ -32,6 +32,8 @@ struct WindowEvents {
     std::function<bool()> close_requested;
     // The client area's new size in physical pixels, for the page inside.
     std::function<void(SIZE)> resized;
+    // The window has the keyboard focus: it belongs to the page inside.
+    std::function<void()> focused;
 };
 
 class NativeWindow final : public Window {

@@ -49,8 +49,12 @@ std::expected<void, std::string> Win32Shell::add_window(const WindowSpec& spec) 
         return on_close_requested(*this, label) == CloseOutcome::cancelled;
     };
     events.resized = [this, label](SIZE client) {
-        if (const auto found = pages_.find(label); found != pages_.end() && found->second.view)
-            found->second.view->resize(client);
+        if (PageView* view = page_view(label))
+            view->resize(client);
+    };
+    events.focused = [this, label] {
+        if (PageView* view = page_view(label))
+            view->focus();
     };
     auto window = NativeWindow::create(spec, *dispatcher_, std::move(events));
     if (!window)
@@ -84,9 +88,14 @@ void Win32Shell::receive(const std::string& label, std::string_view message) {
     deliver(label, answer_invoke(*this, *invoke));
 }
 
+PageView* Win32Shell::page_view(std::string_view label) {
+    const auto found = pages_.find(label);
+    return found == pages_.end() ? nullptr : found->second.view.get();
+}
+
 void Win32Shell::deliver(const std::string& label, const std::string& message) {
-    if (const auto found = pages_.find(label); found != pages_.end() && found->second.view)
-        found->second.view->post(message);
+    if (PageView* view = page_view(label))
+        view->post(message);
 }
 
 std::expected<void, std::string> Win32Shell::emit(std::string_view label, std::string_view event,

@@ -50,6 +50,7 @@ class Win32Shell final : public Shell {
         : views_(views), dispatcher_(std::move(dispatcher)),
           start_with_windows_(std::move(exe_path)) {}
     std::expected<void, std::string> add_window(const WindowSpec& spec);
+    PageView* page_view(std::string_view label);
     void receive(const std::string& label, std::string_view message);
     void deliver(const std::string& label, const std::string& message);
 
