@@ -60,7 +60,7 @@ bool sent(const RecordingShell& shell, const EmittedEvent& event) {
 }
 
 TEST(EffectsSamplerUnderWine, FollowsTheRealMouseAndPausesBehindAFullScreenWindow) {
-    ASSERT_EQ(GetForegroundWindow(), GetDesktopWindow()) << "the display must start empty";
+    ASSERT_TRUE(test::nothing_in_front()) << "the display must start empty";
     const RECT monitor = test::primary_monitor();
     ASSERT_EQ(monitor.right - monitor.left, 1920);
 

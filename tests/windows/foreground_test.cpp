@@ -17,8 +17,8 @@ using test::primary_monitor;
 using test::TopWindow;
 
 TEST(ForegroundIsFullscreen, JudgesTheRealWindowInFront) {
-    ASSERT_EQ(GetForegroundWindow(), GetDesktopWindow()) << "the display must start empty";
-    EXPECT_FALSE(foreground_is_fullscreen()) << "the desktop in front";
+    ASSERT_TRUE(test::nothing_in_front()) << "the display must start empty";
+    EXPECT_FALSE(foreground_is_fullscreen()) << "nothing in front";
 
     const RECT monitor = primary_monitor();
     ASSERT_GT(monitor.right - monitor.left, 0);

@@ -12,6 +12,13 @@ inline void pump_messages() {
     }
 }
 
+// No window of any program in front: the desktop, or none at all once the last window in front has
+// gone with its process.
+inline bool nothing_in_front() {
+    const HWND front = GetForegroundWindow();
+    return front == nullptr || front == GetDesktopWindow();
+}
+
 // The whole rectangle of the primary monitor, taskbar area included.
 inline RECT primary_monitor() {
     MONITORINFO info{};
