@@ -1,10 +1,12 @@
-// Sleeping to the millisecond: a high-resolution waitable timer (Windows 10 1803 and later) beside
-// an event that a stop request sets. Where Windows has no such timer, an ordinary one, which ends
-// on the clock's tick like any other wait.
+// Sleeping to the millisecond: a high-resolution waitable timer (Windows 10 1803 and later), or
+// where Windows has none an ordinary wait, which ends on the clock's tick.
 #include "lib/os.h"
 #include "win32/handles.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace tamsel::os {
 
@@ -22,30 +24,30 @@ HANDLE create_timer() {
     return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
-// Made once for each thread that sleeps, as the sampler does sixty times a second.
-struct Sleeper {
-    win32::WaitableHandle timer{create_timer()};
-    win32::WaitableHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
-
 } // namespace
 
-void sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
-    thread_local Sleeper sleeper;
-    ResetEvent(sleeper.stop.get());
-    const HANDLE stop_event = sleeper.stop.get();
-    std::stop_callback wake(stop, [stop_event] { SetEvent(stop_event); });
+// At most this long between two looks at the stop request. A callback on the request would wake
+// the sleep at once, but the runtime's stop callbacks can lose the wake-up that lets the sleeping
+// thread deregister its own, and a thread that should end would then never be joined.
+constexpr std::chrono::milliseconds LONGEST_WAIT{100};
 
-    LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>(duration.count()) * 10'000; // relative, in 100 ns
-    if (sleeper.timer.valid() &&
-        SetWaitableTimer(sleeper.timer.get(), &due, 0, nullptr, nullptr, FALSE)) {
-        const HANDLE either[] = {sleeper.timer.get(), stop_event};
-        WaitForMultipleObjects(2, either, FALSE, INFINITE);
-        return;
+void sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
+    const win32::WaitableHandle timer(create_timer());
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!stop.stop_requested()) {
+        // Rounded up: a wait that ended a fraction early waits out the rest.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            return;
+        const auto wait = std::min(left, LONGEST_WAIT);
+        LARGE_INTEGER due;
+        due.QuadPart = -static_cast<LONGLONG>(wait.count()) * 10'000; // relative, in 100 ns
+        if (timer.valid() && SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE))
+            WaitForSingleObject(timer.get(), INFINITE);
+        else
+            Sleep(static_cast<DWORD>(wait.count()));
     }
-    // No timer at all: the event's own timed wait.
-    WaitForSingleObject(stop_event, static_cast<DWORD>(duration.count()));
 }
 
 } // namespace tamsel::os

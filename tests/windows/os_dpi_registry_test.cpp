@@ -1,5 +1,5 @@
-// The system DPI, looked up at run time. Wine takes it from the user's LogPixels when a process
-// starts, so the check runs in a child process started after the value is set.
+// The system DPI, looked up at run time, at each scale in a child process of its own.
+#include "display_scale.h"
 #include "lib/os.h"
 #include "win32/wide.h"
 
@@ -8,48 +8,12 @@
 
 namespace os = tamsel::os;
 
-namespace {
-
-constexpr const wchar_t* desktop_key = L"Control Panel\\Desktop";
-
-void set_log_pixels(std::optional<DWORD> dpi) {
-    if (dpi) {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, desktop_key, L"LogPixels", REG_DWORD, &*dpi,
-                                  sizeof *dpi),
-                  ERROR_SUCCESS);
-    } else {
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, desktop_key, L"LogPixels");
-    }
-}
-
-// Runs one disabled test of this program in a new process; its exit status.
-DWORD run_child(const std::wstring& test, const std::wstring& expected_dpi) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests " +
-                           L"--gtest_filter=" + test;
-    SetEnvironmentVariableW(L"TAMSEL_EXPECTED_DPI", expected_dpi.c_str());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &child)) {
-        return GetLastError();
-    }
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(child.hProcess, &status);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    return status;
-}
-
-} // namespace
+using tamsel::test::expected_dpi;
+using tamsel::test::run_child;
+using tamsel::test::set_log_pixels;
 
 TEST(SystemDpi, DISABLED_MatchesTheExpectedValue) {
-    wchar_t expected[16] = {};
-    ASSERT_NE(GetEnvironmentVariableW(L"TAMSEL_EXPECTED_DPI", expected, 16), 0u);
-    EXPECT_EQ(os::system_dpi(), std::stoul(expected));
+    EXPECT_EQ(os::system_dpi(), expected_dpi());
 }
 
 TEST(SystemDpi, FollowsTheUsersSetting) {

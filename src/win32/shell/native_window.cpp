@@ -2,6 +2,8 @@
 
 #include "win32/failure.h"
 
+#include <algorithm>
+
 namespace tamsel::win32 {
 
 namespace {
@@ -71,11 +73,15 @@ NativeWindow::create(const WindowSpec& spec, Dispatcher& dispatcher, WindowEvent
     if (spec.client_size.cx > 0) {
         // Sized for the monitor it opens on, and centred in that monitor's work area.
         const UINT dpi = GetDpiForWindow(window->window_);
-        const SIZE outer = outer_size(spec, spec.client_size, dpi != 0 ? dpi : BASE_DPI);
+        SIZE outer = outer_size(spec, spec.client_size, dpi != 0 ? dpi : BASE_DPI);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window->window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
         const RECT& work = monitor.rcWork;
+        // On a small screen at a large scale the window would reach past it: it opens as large
+        // as the work area allows instead.
+        outer.cx = std::min(outer.cx, work.right - work.left);
+        outer.cy = std::min(outer.cy, work.bottom - work.top);
         SetWindowPos(window->window_, nullptr, work.left + (work.right - work.left - outer.cx) / 2,
                      work.top + (work.bottom - work.top - outer.cy) / 2, outer.cx, outer.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
