@@ -130,6 +130,21 @@ TEST(ShellWindows, TheSamplersOverlayOperationsRunFromAnotherThread) {
     EXPECT_FALSE(IsWindowVisible(window));
 }
 
+TEST(ShellWindows, TheMainWindowTakesTheRectangleWindowsSuggestsForANewScale) {
+    Made made = make_windows();
+    ASSERT_TRUE(made.main);
+    const HWND main = made.main->handle();
+    // As when the window is dragged onto a monitor at 150 %.
+    RECT suggested{40, 30, 40 + 1300, 30 + 950};
+    SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now;
+    GetWindowRect(main, &now);
+    EXPECT_EQ(now.left, 40);
+    EXPECT_EQ(now.top, 30);
+    EXPECT_EQ(now.right - now.left, 1300);
+    EXPECT_EQ(now.bottom - now.top, 950);
+}
+
 TEST(ShellWindows, CloseRequestsGoToTheOwnerAndAClosedWindowsOperationsFail) {
     int asked = 0;
     bool keep = true;
