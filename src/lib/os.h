@@ -129,8 +129,8 @@ std::int16_t left_button_state();
 std::int16_t right_button_state();
 
 // ---- Waiting ----
-// Sleeps for `duration`, or until `stop` is requested if that comes first (on Windows within a
-// tenth of a second of the request). A plain timed wait on
+// Sleeps for `duration`, or until `stop` is requested if that comes first (on Windows within half a
+// second of the request). A plain timed wait on
 // Windows ends only on the system clock's tick of about 15.6 ms, which would make the sampler's
 // 16 ms sleep one of 31 ms; this one ends on time where Windows can time it to the millisecond.
 void sleep_for(std::chrono::milliseconds duration, std::stop_token stop);

@@ -26,10 +26,11 @@ HANDLE create_timer() {
 
 } // namespace
 
-// At most this long between two looks at the stop request. A callback on the request would wake
-// the sleep at once, but the runtime's stop callbacks can lose the wake-up that lets the sleeping
-// thread deregister its own, and a thread that should end would then never be joined.
-constexpr std::chrono::milliseconds LONGEST_WAIT{100};
+// At most this long between two looks at the stop request: the sampler's longest pause, so that
+// its sleeps are waited in one piece and a stop is seen when the pause ends. A callback on the
+// request would end the sleep at once, but the runtime's stop callbacks can lose the wake-up that
+// lets the sleeping thread deregister its own, and the thread would then never end.
+constexpr std::chrono::milliseconds LONGEST_WAIT{500};
 
 void sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
     const win32::WaitableHandle timer(create_timer());

@@ -95,7 +95,12 @@ int run_program(const StartFlags& flags, const std::function<int(std::string_vie
         return failed(tray.error());
     if (!flags.minimized)
         show_main_window(shell);
-    return shell.run();
+    const int status = shell.run();
+    // Gone from the screen at once, while the sampler finishes its last pause.
+    for (const char* label : {"main", "fx"})
+        if (Window* window = shell.window(label))
+            (void)window->hide();
+    return status;
 }
 
 } // namespace tamsel::win32
