@@ -8,9 +8,9 @@
 #include "preview/event_loop.h"
 #include "preview/fault_point.h"
 #include "preview/preview_opener.h"
+#include "preview/preview_start_with_windows.h"
 #include "preview/preview_window.h"
 #include "preview/registry_file.h"
-#include "preview/registry_start_with_windows.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,7 @@
 #include "win32/shell/native_window.h"
 
 #include "win32/failure.h"
+#include "win32/shell/window_object.h"
 
 #include <algorithm>
 
@@ -189,15 +190,12 @@ std::expected<double, std::string> NativeWindow::scale_factor() {
 
 LRESULT CALLBACK NativeWindow::window_procedure(HWND window, UINT message, WPARAM wparam,
                                                 LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self = window_owner<NativeWindow>(window, message, lparam);
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wparam, lparam);
+    if (message == WM_NCCREATE)
         self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    if (auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-        return self->handle_message(message, wparam, lparam);
-    return DefWindowProcW(window, message, wparam, lparam);
+    return self->handle_message(message, wparam, lparam);
 }
 
 LRESULT NativeWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {

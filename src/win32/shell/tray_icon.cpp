@@ -2,6 +2,7 @@
 
 #include "lib/window_handlers.h"
 #include "win32/failure.h"
+#include "win32/shell/window_object.h"
 #include "win32/wide.h"
 
 #include <shellapi.h>
@@ -17,6 +18,21 @@ constexpr const wchar_t* TRAY_WINDOW_CLASS = L"rid.adozidevurorez.adavava.tray";
 constexpr UINT ICON_ID = 1;
 // Menu commands are the items' places in the menu, from 1.
 constexpr UINT FIRST_COMMAND = 1;
+
+// The icon's mouse events that are clicks, as the handlers know them.
+struct Click {
+    UINT event;
+    MouseButton button;
+    ButtonState state;
+};
+constexpr Click CLICKS[] = {
+    {WM_LBUTTONDOWN, MouseButton::left, ButtonState::down},
+    {WM_LBUTTONUP, MouseButton::left, ButtonState::up},
+    {WM_RBUTTONDOWN, MouseButton::right, ButtonState::down},
+    {WM_RBUTTONUP, MouseButton::right, ButtonState::up},
+    {WM_MBUTTONDOWN, MouseButton::middle, ButtonState::down},
+    {WM_MBUTTONUP, MouseButton::middle, ButtonState::up},
+};
 
 NOTIFYICONDATAW icon_data(HWND window) {
     NOTIFYICONDATAW data{};
@@ -108,14 +124,10 @@ void TrayIcon::show_menu(POINT at) {
 
 LRESULT CALLBACK TrayIcon::window_procedure(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<TrayIcon*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    if (auto* self = window_owner<TrayIcon>(window, message, lparam)) {
         self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    if (auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
         return self->handle_message(message, wparam, lparam);
+    }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -126,30 +138,14 @@ LRESULT TrayIcon::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     if (message != CALLBACK_MESSAGE)
         return DefWindowProcW(window_, message, wparam, lparam);
-    switch (LOWORD(lparam)) {
-    case WM_LBUTTONUP:
-        on_tray_click(shell_, MouseButton::left, ButtonState::up);
-        break;
-    case WM_LBUTTONDOWN:
-        on_tray_click(shell_, MouseButton::left, ButtonState::down);
-        break;
-    case WM_RBUTTONUP:
-        on_tray_click(shell_, MouseButton::right, ButtonState::up);
-        break;
-    case WM_RBUTTONDOWN:
-        on_tray_click(shell_, MouseButton::right, ButtonState::down);
-        break;
-    case WM_MBUTTONUP:
-        on_tray_click(shell_, MouseButton::middle, ButtonState::up);
-        break;
-    case WM_MBUTTONDOWN:
-        on_tray_click(shell_, MouseButton::middle, ButtonState::down);
-        break;
-    case WM_CONTEXTMENU: // the right button's menu, once per click
+    const UINT event = LOWORD(lparam);
+    if (event == WM_CONTEXTMENU) { // the right button's menu, once per click
         show_menu({GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
-        break;
-    default:
-        break;
+        return 0;
+    }
+    for (const auto& click : CLICKS) {
+        if (click.event == event)
+            on_tray_click(shell_, click.button, click.state);
     }
     return 0;
 }

@@ -34,8 +34,6 @@ std::expected<std::unique_ptr<Win32Shell>, std::string> Win32Shell::create(PageV
 Win32Shell::~Win32Shell() {
     // Nothing posted from now on runs: the pages and windows it would reach are going.
     dispatcher_->close();
-    for (auto& [label, page] : pages_)
-        page.view.reset();
 }
 
 std::expected<void, std::string> Win32Shell::create_overlay() {

@@ -1,4 +1,4 @@
-#include "preview/registry_start_with_windows.h"
+#include "preview/preview_start_with_windows.h"
 
 #include "lib/os_error.h"
 
